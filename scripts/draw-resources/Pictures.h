@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPainter>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// One picture file of resources/images: its name without ".png", its size and
+// how to draw it. An opaque picture is stored as 24-bit RGB, the rest with alpha.
+struct Picture
+{
+    QString name;
+    QSize size;
+    std::function<void(QPainter &, const QRectF &)> draw;
+    bool opaque = false;
+};
+
+std::vector<Picture> allPictures();

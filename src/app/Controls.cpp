@@ -1,0 +1,70 @@
+#include "app/Controls.h"
+
+#include <QHBoxLayout>
+
+TTimer::TTimer(int intervalMs, QObject *parent)
+    : QTimer(parent)
+{
+    setInterval(intervalMs);
+}
+
+TPanel::TPanel(QWidget *parent, const QColor &colour)
+    : QFrame(parent)
+{
+    if (colour.isValid()) {
+        setAutoFillBackground(true);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, colour);
+        setPalette(colours);
+    }
+}
+
+TSpeedButton::TSpeedButton(QWidget *parent, const QString &caption)
+    : QToolButton(parent)
+{
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setText(caption);
+    setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+void TSpeedButton::SetGroupIndex(int groupIndex, bool allowAllUp)
+{
+    // Every speed button here that has a group is alone in it and may be all up,
+    // so a group is simply a button that toggles.
+    setCheckable(groupIndex != 0 && allowAllUp);
+}
+
+void TSpeedButton::SetGlyph(const QPixmap &glyph)
+{
+    setIcon(QIcon(glyph));
+    setIconSize(glyph.size());
+}
+
+TStatusBar::TStatusBar(QWidget *parent, int panelCount, int panelWidth)
+    : QFrame(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 1, 0, 0);
+    layout->setSpacing(2);
+    for (int i = 0; i < panelCount; ++i) {
+        auto *panel = new QLabel(this);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setFixedWidth(panelWidth);
+        m_panels.append(panel);
+        layout->addWidget(panel);
+    }
+    layout->addStretch(1);
+}
+
+QString TStatusBar::PanelText(int panel) const
+{
+    return m_panels.value(panel) ? m_panels[panel]->text() : QString();
+}
+
+void TStatusBar::SetPanelText(int panel, const QString &text)
+{
+    if (QLabel *label = m_panels.value(panel))
+        label->setText(text);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVector>
+
+// Small controls the windows are built from: each adds to a Qt widget the
+// piece of state the windows rely on (a Tag, a group of speed buttons).
+
+class TTimer : public QTimer
+{
+    Q_OBJECT
+
+public:
+    TTimer(int intervalMs, QObject *parent);
+    int Tag = 0;
+};
+
+class TPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TPanel(QWidget *parent, const QColor &colour = QColor());
+    int Tag = 0;
+};
+
+// A flat button that takes no keyboard focus. With a group index it stays down
+// when clicked (AllowAllUp: a second click lets it up again).
+class TSpeedButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    TSpeedButton(QWidget *parent, const QString &caption = QString());
+    void SetGroupIndex(int groupIndex, bool allowAllUp);
+    void SetGlyph(const QPixmap &glyph);
+    bool Down() const { return isChecked(); }
+};
+
+// A status bar of fixed-width text panels.
+class TStatusBar : public QFrame
+{
+    Q_OBJECT
+
+public:
+    TStatusBar(QWidget *parent, int panelCount, int panelWidth);
+    QString PanelText(int panel) const;
+    void SetPanelText(int panel, const QString &text);
+
+private:
+    QVector<QLabel *> m_panels;
+};

@@ -1,0 +1,169 @@
+#include "app/Unit1.h"
+
+#include "library/FileManagerUnit.h"
+#include "platform/capture/TVideoGrabber.h"
+#include "platform/ini/IniFile.h"
+#include "platform/tray/TCoolTrayIcon.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ListView.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+
+QString ConfigFilePath()
+{
+    return IniFile::InFolder(TApplication::ProgramFolder(), QStringLiteral("Config.ini"));
+}
+
+void TForm1::FormCreate()
+{
+    ListView1->SetColumnWidth(1, 0);
+    SpeedButton1Click();
+    {
+        IniFile config(ConfigFilePath());
+        SaveFolder = config.ReadString(QStringLiteral("Other"), QStringLiteral("FileDir"), SaveFolder);
+        if (!QDir(SaveFolder).exists())
+            QDir().mkdir(SaveFolder);
+        const QString viewStyle = config.ReadString(QStringLiteral("Other"), QStringLiteral("ViewStyle"), QStringLiteral("0"));
+        bool details = true;
+        try {
+            details = StrToInt(viewStyle) == 0;
+        } catch (const EConvertError &error) {
+            // A damaged value must not stop the window from being built: say so
+            // and go on with the details view.
+            Application->ShowException(error);
+        }
+        ListView1->SetViewStyle(details ? TViewStyle::vsReport : TViewStyle::vsIcon);
+        Details1->setChecked(details);
+        Thumbnails1->setChecked(!details);
+    }
+    Edit1->setText(SaveFolder);
+    BuildFileTypeIcons();
+    ReloadFileList();
+
+    TrayIcon = new TCoolTrayIcon(this);
+    TrayIcon->SetIconList(ImageList9);
+    TrayIcon->SetIconIndex(4);
+    TrayIcon->SetPopupMenu(PopupMenu7);
+    TrayIcon->OnDblClick = [this] { ShowWindowClick(); };
+    TrayIcon->SetShowHint(true);
+    TrayIcon->SetHint(QStringLiteral("Click here to show\nPelorin window"));
+    TrayIcon->SetIconVisible(true);
+
+    VideoGrabber1->SetFrameRate(RecordFrameRate);
+}
+
+void TForm1::FormShow()
+{
+    MainFormShown = true;
+    VideoGrabber1AudioDeviceSelected();
+    if (AutoConnectOnStart && ToolButton1->text() == QStringLiteral("Connect"))
+        ToolButton1->click();
+    SortColumn = 1;
+    SortFileList();
+    SortAscending[1] = !SortAscending[1];
+    InstallHotkeyHook();
+}
+
+void TForm1::FormClose(TCloseAction &action)
+{
+    if (!ExitRequested && MinimizeToTrayOnClose) {
+        action = TCloseAction::caNone;
+        hide();
+        TrayIcon->SetShowHint(true);
+        TrayIcon->SetHint(QStringLiteral("Click here to show\nPelorin window"));
+        TrayIcon->SetIconVisible(true);
+        return;
+    }
+    if (!CurrentRecordingFile.isEmpty()) {
+        const int answer = MessageBox(QStringLiteral("The webcam is recording video now.\n\nDo you want to Stop it?"),
+                                      QStringLiteral("Note"), MB_OKCANCEL | MB_ICONEXCLAMATION);
+        if (answer != IDOK) {
+            action = TCloseAction::caNone;
+            return;
+        }
+        ToolButton9->click();
+    }
+    if (Panel11->isVisible()) {
+        const int answer = MessageBox(QStringLiteral("Schedule is running.\n\nDo you want to stop it and Exit now?"),
+                                      QStringLiteral("Note"), MB_OKCANCEL | MB_ICONEXCLAMATION);
+        if (answer != IDOK) {
+            action = TCloseAction::caNone;
+            return;
+        }
+    }
+    action = TCloseAction::caFree;
+    RemoveHotkeyHook();
+}
+
+void TForm1::Exit1Click()
+{
+    ExitRequested = true;
+    close();
+}
+
+void TForm1::ShowWindowClick()
+{
+    show();
+    Application->Restore();
+}
+
+void TForm1::WMExitSizeMove(TMessage &message)
+{
+    if (FileManagerForm && FileManagerForm->isVisible())
+        FileManagerForm->move(x() - 100, y() - 100);
+    message.Result = 0;
+}
+
+void TForm1::Button1Click()
+{
+    FileManagerForm->show();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // A window coming back from the minimized state is not shown anew.
+    if (event->spontaneous())
+        return;
+    FormShow();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    TCloseAction action = TCloseAction::caHide;
+    FormClose(action);
+    switch (action) {
+    case TCloseAction::caNone:
+        event->ignore();
+        break;
+    case TCloseAction::caHide:
+        event->accept();
+        break;
+    case TCloseAction::caMinimize:
+        event->ignore();
+        showMinimized();
+        break;
+    case TCloseAction::caFree:
+        event->accept();
+        QCoreApplication::quit();
+        break;
+    }
+}
+
+void TForm1::PlaceOnFirstShow()
+{
+    if (m_everShown)
+        return;
+    m_everShown = true;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}

@@ -1,0 +1,61 @@
+#include "app/Program.h"
+
+#include "app/BuyUnit.h"
+#include "app/Unit1.h"
+#include "hotkeys/KeyOptionUnit.h"
+#include "library/AuxiliaryUnits.h"
+#include "library/FileManagerUnit.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WindowClass.h"
+#include "schedule/ScheduleUnit.h"
+#include "settings/SettingUnit.h"
+
+namespace {
+
+// The window pointer is set before the window's creation handler runs, so
+// that handler can already reach the window through it.
+template <class Form>
+void CreateForm(Form *&reference)
+{
+    reference = new Form();
+    if constexpr (requires { reference->FormCreate(); })
+        reference->FormCreate();
+}
+
+} // namespace
+
+void CreateForms()
+{
+    CreateForm(Form1);
+    CreateForm(SettingForm);
+    CreateForm(BuyForm);
+    CreateForm(OutputForm);
+    CreateForm(ScheduleForm);
+    CreateForm(OpenForm);
+    CreateForm(RenameForm);
+    CreateForm(FileManagerForm);
+    CreateForm(KeyOptionForm);
+}
+
+int WinMain(int argc, char **argv)
+{
+    const QString className = QString::fromLatin1(kMainWindowClassName);
+    if (FindWindowClass(className)) {
+        PostWindowMessage(className, WM_SHOWINSTANCE, 0, 0);
+        return 0;
+    }
+
+    TApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    try {
+        CreateForms();
+        Form1->PlaceOnFirstShow();
+        Form1->show();
+        application.exec();
+    } catch (const Exception &exception) {
+        application.ShowException(exception);
+    } catch (...) {
+        application.ShowException(QString());
+    }
+    return 0;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// Creates every window of the program, in the order the windows rely on.
+void CreateForms();
+
+// The program entry: one running copy per user; a second start hands over to
+// the first and ends. Always returns 0.
+int WinMain(int argc, char **argv);

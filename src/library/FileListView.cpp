@@ -1,0 +1,86 @@
+#include "app/Unit1.h"
+
+#include "platform/ini/IniFile.h"
+#include "platform/ui/ListView.h"
+
+#include <QMenu>
+
+void TForm1::SpeedButton1Click()
+{
+    const bool unfold = SpeedButton1->Down();
+    SpeedButton1->SetGlyph(ImageList2->GetBitmap(unfold ? 1 : 0));
+    for (QWidget *part : {static_cast<QWidget *>(SpeedButton10), static_cast<QWidget *>(ListView1),
+                          static_cast<QWidget *>(Panel9), static_cast<QWidget *>(Panel12)})
+        part->setVisible(unfold);
+    if (unfold) {
+        Panel6->setFixedHeight(Panel6->Tag);
+    } else {
+        Panel6->Tag = Panel6->height();
+        Panel6->setFixedHeight(30);
+    }
+}
+
+void TForm1::SpeedButton10Click()
+{
+    PopupMenu4->popup(QPoint(x() + SpeedButton10->x(), y() + SpeedButton10->y() + Panel6->y() + 65));
+}
+
+namespace {
+
+void StoreViewStyle(const QString &value)
+{
+    IniFile config(ConfigFilePath());
+    config.WriteString(QStringLiteral("Other"), QStringLiteral("ViewStyle"), value);
+}
+
+} // namespace
+
+void TForm1::Details1Click()
+{
+    if (!Details1->isChecked())
+        return;
+    ListView1->SetViewStyle(TViewStyle::vsReport);
+    StoreViewStyle(QStringLiteral("0"));
+}
+
+void TForm1::Thumbnails1Click()
+{
+    if (!Thumbnails1->isChecked())
+        return;
+    ListView1->SetViewStyle(TViewStyle::vsIcon);
+    StoreViewStyle(QStringLiteral("1"));
+}
+
+void TForm1::ListView1ColumnClick(int column)
+{
+    if (column == 4)
+        return;
+    SortColumn = column;
+    SortFileList();
+    SortAscending[SortColumn] = !SortAscending[SortColumn];
+}
+
+void TForm1::SortFileList()
+{
+    ListView1->CustomSort([this](const TListItem &item1, const TListItem &item2) {
+        return ListView1Compare(item1, item2);
+    });
+}
+
+int TForm1::ListView1Compare(const TListItem &item1, const TListItem &item2)
+{
+    auto text = [](const TListItem &item) {
+        return SortColumn == 0 ? item.Caption : item.SubItems.value(SortColumn - 1);
+    };
+    if (SortAscending[SortColumn])
+        return CompareText(text(item1), text(item2));
+    return CompareText(text(item2), text(item1));
+}
+
+QColor TForm1::ListView1CustomDrawItem(const TListItem &item)
+{
+    const QString recordingName = CurrentRecordingFile.mid(CurrentRecordingFile.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!CurrentRecordingFile.isEmpty() && recordingName == item.Caption)
+        return QColor(255, 0, 0);
+    return QColor();
+}

@@ -1,0 +1,221 @@
+#include "platform/image/PictureFile.h"
+
+#include "platform/ui/SysUtils.h"
+
+#include <QFile>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+// libjpeg reports fatal errors through a callback that must not return; it
+// jumps back to the setjmp of the function that started the work. Those
+// functions keep no object with a destructor alive across the jump.
+
+namespace {
+
+struct ErrorManager
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void OnError(j_common_ptr info)
+{
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Damaged data is decoded on as well as it goes, but a file that ends early
+// would come out as grey padding: that is an error here.
+void OnMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        OnError(info);
+}
+
+void InstallErrorManager(jpeg_common_struct &info, ErrorManager &errors)
+{
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = OnError;
+    errors.manager.emit_message = OnMessage;
+    errors.message[0] = '\0';
+}
+
+// Smallest eighth-scale that keeps the picture at least twice the wanted size,
+// so that the linear resample after it still sees every source pixel.
+unsigned ScaleNumerator(const jpeg_decompress_struct &info, QSize wanted)
+{
+    if (wanted.isEmpty())
+        return 8;
+    for (unsigned numerator = 1; numerator < 8; ++numerator) {
+        const qint64 scaledWidth = (qint64(info.image_width) * numerator + 7) / 8;
+        const qint64 scaledHeight = (qint64(info.image_height) * numerator + 7) / 8;
+        if (scaledWidth >= 2 * wanted.width() && scaledHeight >= 2 * wanted.height())
+            return numerator;
+    }
+    return 8;
+}
+
+struct DecodeRequest
+{
+    const QByteArray *file;
+    QSize wanted;
+    QImage *picture;
+    QSize *sourceSize;
+};
+
+// False with the reason filled in when the file cannot be decoded.
+bool Decode(const DecodeRequest &request, char *reason)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    InstallErrorManager(*reinterpret_cast<jpeg_common_struct *>(&info), errors);
+    if (setjmp(errors.jump)) {
+        std::snprintf(reason, JMSG_LENGTH_MAX, "%s", errors.message);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(request.file->constData()),
+                 static_cast<unsigned long>(request.file->size()));
+    jpeg_read_header(&info, TRUE);
+    if (!IsPictureSizeAllowed(info.image_width, info.image_height)) {
+        std::snprintf(reason, JMSG_LENGTH_MAX, "The JPEG picture is too large (%u x %u)", info.image_width,
+                      info.image_height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    *request.sourceSize = QSize(int(info.image_width), int(info.image_height));
+    info.scale_num = ScaleNumerator(info, request.wanted);
+    info.scale_denom = 8;
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+
+    *request.picture = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (request.picture->isNull()) {
+        std::snprintf(reason, JMSG_LENGTH_MAX, "Out of memory for a %u x %u picture", info.output_width,
+                      info.output_height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = request.picture->scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+struct EncodeRequest
+{
+    const QImage *picture;
+    int quality;
+    unsigned char **output;
+    unsigned long *outputSize;
+};
+
+bool Encode(const EncodeRequest &request, char *reason)
+{
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    InstallErrorManager(*reinterpret_cast<jpeg_common_struct *>(&info), errors);
+    if (setjmp(errors.jump)) {
+        std::snprintf(reason, JMSG_LENGTH_MAX, "%s", errors.message);
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, request.output, request.outputSize);
+    info.image_width = JDIMENSION(request.picture->width());
+    info.image_height = JDIMENSION(request.picture->height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, request.quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto row = const_cast<JSAMPROW>(request.picture->constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+bool ReadHeaderFromFile(std::FILE *stream, QSize *size)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    InstallErrorManager(*reinterpret_cast<jpeg_common_struct *>(&info), errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, stream);
+    jpeg_read_header(&info, TRUE);
+    // Only these convert to RGB; anything else is left to the decoder to refuse.
+    const bool convertible = info.jpeg_color_space == JCS_GRAYSCALE || info.jpeg_color_space == JCS_YCbCr
+        || info.jpeg_color_space == JCS_RGB;
+    *size = QSize(int(info.image_width), int(info.image_height));
+    jpeg_destroy_decompress(&info);
+    return convertible;
+}
+
+bool EndsWithEndOfImage(std::FILE *stream)
+{
+    unsigned char tail[2] = {0, 0};
+    return std::fseek(stream, -2, SEEK_END) == 0 && std::fread(tail, 1, 2, stream) == 2 && tail[0] == 0xFF
+        && tail[1] == JPEG_EOI;
+}
+
+} // namespace
+
+QImage ReadJpeg(const QByteArray &file, QSize wanted, QSize *sourceSize)
+{
+    QImage picture;
+    QSize size;
+    char reason[JMSG_LENGTH_MAX] = {};
+    if (!Decode({&file, wanted, &picture, &size}, reason))
+        throw Exception(QString::fromLocal8Bit(reason));
+    if (sourceSize)
+        *sourceSize = size;
+    return picture;
+}
+
+std::optional<QSize> ReadJpegSize(const QString &path)
+{
+    std::FILE *stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!stream)
+        return std::nullopt;
+    QSize size;
+    const bool readable = ReadHeaderFromFile(stream, &size) && EndsWithEndOfImage(stream)
+        && IsPictureSizeAllowed(size.width(), size.height());
+    std::fclose(stream);
+    if (!readable)
+        return std::nullopt;
+    return size;
+}
+
+QByteArray WriteJpeg(const QImage &picture, int quality)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+    unsigned char *output = nullptr;
+    unsigned long outputSize = 0;
+    char reason[JMSG_LENGTH_MAX] = {};
+    const bool encoded = Encode({&source, quality, &output, &outputSize}, reason);
+    QByteArray file;
+    if (encoded)
+        file = QByteArray(reinterpret_cast<const char *>(output), qsizetype(outputSize));
+    std::free(output);
+    if (!encoded)
+        throw Exception(QString::fromLocal8Bit(reason));
+    return file;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// Readers and writers of the two picture formats the program keeps. Readers
+// give RGB32 pictures and raise Exception on anything they cannot vouch for:
+// a file cut short, a header that promises more than the file holds, a size
+// past the limits below, or data that is no picture at all.
+
+// Larger pictures are refused before anything is allocated for them.
+constexpr int MaxPictureSide = 32767;
+constexpr qint64 MaxPicturePixels = qint64(1) << 26;
+
+bool IsPictureSizeAllowed(qint64 width, qint64 height);
+
+enum class PictureFormat { Unknown, Bmp, Jpeg };
+PictureFormat PictureFormatOfData(const QByteArray &head);
+
+// BMP: 1, 4, 8 bit palettes, 16, 24 and 32 bit, bottom-up or top-down,
+// uncompressed or with bit fields.
+QImage ReadBmp(const QByteArray &file);
+// The size as the header gives it, when the header passes every check that
+// ReadBmp makes (so ReadBmp on the same bytes would succeed).
+std::optional<QSize> ReadBmpSize(const QByteArray &head, qint64 fileSize);
+// The picture as a 24-bit bottom-up BMP file.
+QByteArray WriteBmp(const QImage &picture);
+
+// JPEG through libjpeg. With a wanted size the decoder may scale down by a
+// power of two while decoding, never below twice the wanted size;
+// sourceSize receives the size stored in the file.
+QImage ReadJpeg(const QByteArray &file, QSize wanted = {}, QSize *sourceSize = nullptr);
+// The size from the frame header, when the tables parse and the file ends
+// with its end-of-image marker, else nothing (the caller then decodes).
+std::optional<QSize> ReadJpegSize(const QString &path);
+QByteArray WriteJpeg(const QImage &picture, int quality);

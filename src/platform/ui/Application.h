@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+
+class Exception;
+
+// The application object. Exceptions of the framework's class raised by any
+// handler are caught on their way out of event delivery and shown in an error
+// box; the event loop then goes on.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+
+public:
+    TApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The taskbar button's text: the application's display name.
+    QString Title() const;
+    void SetTitle(const QString &title);
+
+    // Shows the exception's text in an error box titled with Title().
+    void ShowException(const Exception &exception);
+    void ShowException(const QString &message);
+
+    // Brings a minimized main window back (does nothing otherwise).
+    void Restore();
+    // Hands the last active window to the window manager as the new active
+    // window, when it is visible and enabled.
+    void BringToFront();
+    bool IsIconic() const;
+
+    // The folder of the running executable, without a trailing "/".
+    static QString ProgramFolder();
+
+private:
+    QPointer<QWidget> m_lastActiveWindow;
+};
+
+// The one application object, like the framework's global.
+#define Application (static_cast<TApplication *>(QCoreApplication::instance()))

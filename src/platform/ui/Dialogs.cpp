@@ -1,0 +1,97 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+MessageBoxResponder &Responder()
+{
+    static MessageBoxResponder responder;
+    return responder;
+}
+
+constexpr unsigned ButtonMask = 0x0F;
+constexpr unsigned IconMask = 0xF0;
+
+QMessageBox::StandardButtons ButtonsOf(unsigned flags)
+{
+    switch (flags & ButtonMask) {
+    case MB_OKCANCEL:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MB_YESNOCANCEL:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MB_YESNO:
+        return QMessageBox::Yes | QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconOf(unsigned flags)
+{
+    switch (flags & IconMask) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int AnswerOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDCANCEL;
+    }
+}
+
+int ShowBox(const QString &text, const QString &caption, unsigned flags)
+{
+    QMessageBox box(IconOf(flags), caption, text, ButtonsOf(flags), QApplication::activeWindow());
+    if (box.button(QMessageBox::Cancel))
+        box.setEscapeButton(QMessageBox::Cancel);
+    return AnswerOf(box.exec());
+}
+
+int Ask(MessageBoxRequest::Kind kind, const QString &text, const QString &caption, unsigned flags)
+{
+    if (Responder())
+        return Responder()(MessageBoxRequest{kind, text, caption, flags});
+    return ShowBox(text, caption, flags);
+}
+
+} // namespace
+
+void SetMessageBoxResponder(MessageBoxResponder responder)
+{
+    Responder() = std::move(responder);
+}
+
+void ShowMessage(const QString &text)
+{
+    Ask(MessageBoxRequest::Kind::Message, text, QGuiApplication::applicationDisplayName(), MB_OK);
+}
+
+int MessageBox(const QString &text, const QString &caption, unsigned flags)
+{
+    return Ask(MessageBoxRequest::Kind::Box, text, caption, flags);
+}
+
+void ShowErrorBox(const QString &text, const QString &caption)
+{
+    Ask(MessageBoxRequest::Kind::Error, text, caption, MB_OK | MB_ICONERROR);
+}

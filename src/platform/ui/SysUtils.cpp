@@ -1,0 +1,195 @@
+#include "platform/ui/SysUtils.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr qint64 MillisecondsPerDay = 86400000;
+const QDate DayZero(1899, 12, 30);
+
+struct DayAndTime
+{
+    QDate date;
+    QTime time;
+};
+
+// The time is taken from the fraction directly rather than through a local
+// QDateTime, so that a clock time inside a daylight-saving gap still reads as
+// written.
+DayAndTime Split(TDateTime value)
+{
+    double days = std::floor(value);
+    qint64 milliseconds = std::llround((value - days) * MillisecondsPerDay);
+    if (milliseconds >= MillisecondsPerDay) {
+        days += 1;
+        milliseconds -= MillisecondsPerDay;
+    }
+    return {DayZero.addDays(static_cast<qint64>(days)), QTime::fromMSecsSinceStartOfDay(static_cast<int>(milliseconds))};
+}
+
+// Qt's long time format names the time zone; the framework's does not.
+QString WithoutTimeZone(const QString &format)
+{
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            result += c;
+    }
+    return result.trimmed();
+}
+
+QString LongTimeText(const QLocale &locale, QTime time)
+{
+    return locale.toString(time, WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+}
+
+[[noreturn]] void ThrowUnsupportedFormat(const QString &format)
+{
+    throw Exception(QStringLiteral("Unsupported format \"%1\"").arg(format));
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView WithoutBlanks(QStringView text)
+{
+    while (!text.isEmpty() && IsBlank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && IsBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+int DigitValue(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    int value = 99;
+    if (u >= u'0' && u <= u'9')
+        value = u - u'0';
+    else if (u >= u'a' && u <= u'f')
+        value = u - u'a' + 10;
+    else if (u >= u'A' && u <= u'F')
+        value = u - u'A' + 10;
+    return value < base ? value : -1;
+}
+
+// Digits of the base, at least one, as long as the value stays within limit.
+std::optional<quint64> ParseDigits(QStringView digits, int base, quint64 limit)
+{
+    if (digits.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : digits) {
+        const int digit = DigitValue(c, base);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > limit)
+            return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> ParseInteger(QStringView text)
+{
+    text = WithoutBlanks(text);
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.mid(1);
+    if (text.startsWith(u'$')) {
+        // Hexadecimal fills the 32 bits, so "$FFFFFFFF" is -1.
+        const auto bits = ParseDigits(text.mid(1), 16, 0xFFFFFFFFu);
+        if (!bits)
+            return std::nullopt;
+        const quint32 value = negative ? 0u - quint32(*bits) : quint32(*bits);
+        return static_cast<int>(value);
+    }
+    const quint64 limit = negative ? 2147483648u : 2147483647u;
+    const auto magnitude = ParseDigits(text, 10, limit);
+    if (!magnitude)
+        return std::nullopt;
+    return static_cast<int>(negative ? -static_cast<qint64>(*magnitude) : static_cast<qint64>(*magnitude));
+}
+
+int FoldedByte(char byte)
+{
+    const auto value = static_cast<unsigned char>(byte);
+    return value >= 'a' && value <= 'z' ? value - ('a' - 'A') : value;
+}
+
+} // namespace
+
+TDateTime Now()
+{
+    return ToDateTime(QDateTime::currentDateTime());
+}
+
+TDateTime ToDateTime(const QDateTime &dateTime)
+{
+    const QDateTime local = dateTime.toLocalTime();
+    return static_cast<double>(DayZero.daysTo(local.date()))
+           + static_cast<double>(local.time().msecsSinceStartOfDay()) / MillisecondsPerDay;
+}
+
+QDateTime FromDateTime(TDateTime value)
+{
+    const DayAndTime parts = Split(value);
+    return QDateTime(parts.date, parts.time);
+}
+
+QString DateTimeText(TDateTime value)
+{
+    const QLocale locale = QLocale::system();
+    const DayAndTime parts = Split(value);
+    if (value < 1)
+        return LongTimeText(locale, parts.time);
+    const QString date = locale.toString(parts.date, QLocale::ShortFormat);
+    if (value == std::floor(value))
+        return date;
+    return date + u' ' + LongTimeText(locale, parts.time);
+}
+
+QString FormatFloat(const QString &format, double value)
+{
+    if (format != u"0.00")
+        ThrowUnsupportedFormat(format);
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 2);
+}
+
+QString FormatDateTime(const QString &format, TDateTime value)
+{
+    if (format != u"hh:mm:ss")
+        ThrowUnsupportedFormat(format);
+    return Split(value).time.toString(format);
+}
+
+int CompareText(const QString &first, const QString &second)
+{
+    const QByteArray left = first.toUtf8();
+    const QByteArray right = second.toUtf8();
+    const qsizetype common = std::min(left.size(), right.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const int difference = FoldedByte(left[i]) - FoldedByte(right[i]);
+        if (difference != 0)
+            return difference;
+    }
+    return static_cast<int>(left.size() - right.size());
+}
+
+int StrToInt(const QString &text)
+{
+    const std::optional<int> value = ParseInteger(text);
+    if (!value)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return *value;
+}

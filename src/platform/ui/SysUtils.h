@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+
+// The framework's exception: handlers raise it, the application object shows
+// its text in an error box and the event loop goes on.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString &Message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// A text that is not a number, raised by StrToInt.
+class EConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Date and time as the framework counts it: days since 30 December 1899
+// (local time), the time of day as the fraction.
+using TDateTime = double;
+
+TDateTime Now();
+TDateTime ToDateTime(const QDateTime &dateTime);
+QDateTime FromDateTime(TDateTime value);
+
+// Below 1: the time alone (locale's long time format); a whole number of days:
+// the date alone (short date format); otherwise short date, a blank, long time.
+QString DateTimeText(TDateTime value);
+
+// Only the patterns the program uses: "0.00" and "hh:mm:ss".
+QString FormatFloat(const QString &format, double value);
+QString FormatDateTime(const QString &format, TDateTime value);
+
+// Byte-wise comparison of the UTF-8 texts with only a..z folded to A..Z.
+// Negative, 0 or positive.
+int CompareText(const QString &first, const QString &second);
+
+// Decimal (or $-prefixed hexadecimal) whole number, blanks around allowed;
+// anything else raises EConvertError "'%s' is not a valid integer value".
+int StrToInt(const QString &text);
