@@ -1,0 +1,329 @@
+// The main window as a user meets it: its layout and start states, the close
+// paths (to the tray, Exit with and without a recording or a schedule), the
+// About box and the file-list host window.
+
+#include "app/BuyUnit.h"
+#include "app/Program.h"
+#include "app/Unit1.h"
+#include "library/FileManagerUnit.h"
+#include "platform/tray/TCoolTrayIcon.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ListView.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+struct RecordedBox
+{
+    QString text;
+    QString caption;
+};
+
+// Runs `action` inside an event loop and tells whether the program asked to
+// end (the loop was told to quit) before `waitMs` passed.
+bool EndsProgram(const std::function<void()> &action, int waitMs = 500)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, action);
+    QTimer::singleShot(waitMs, &loop, [&loop] { loop.exit(99); });
+    return loop.exec() == 0;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_saveFolder;
+    QList<RecordedBox> m_boxes;
+    int m_answer = IDOK;
+
+    void WriteConfig(const QByteArray &contents)
+    {
+        QFile config(TApplication::ProgramFolder() + QStringLiteral("/Config.ini"));
+        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(contents);
+    }
+
+    void ResetCloseState()
+    {
+        ExitRequested = false;
+        MinimizeToTrayOnClose = true;
+        CurrentRecordingFile.clear();
+        Form1->Panel11->hide();
+        m_boxes.clear();
+        if (!Form1->isVisible())
+            Form1->show();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_saveFolder.isValid());
+        WriteConfig("[Other]\nFileDir=" + m_saveFolder.path().toUtf8() + "/Pelorin\nViewStyle=1\nAutoConnect=0\n");
+        SetMessageBoxResponder([this](const MessageBoxRequest &request) {
+            m_boxes.append({request.text, request.caption});
+            return m_answer;
+        });
+        CreateForms();
+        Form1->PlaceOnFirstShow();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void cleanupTestCase()
+    {
+        QFile::remove(TApplication::ProgramFolder() + QStringLiteral("/Config.ini"));
+    }
+
+    void createsEveryWindowInOrder()
+    {
+        QVERIFY(Form1 && BuyForm && FileManagerForm);
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Pelorin"));
+        QCOMPARE(BuyForm->windowTitle(), QStringLiteral("About Pelorin"));
+        QVERIFY(!FileManagerForm->isVisible());
+    }
+
+    void readsSaveFolderAndViewStyle()
+    {
+        const QString folder = m_saveFolder.path() + QStringLiteral("/Pelorin");
+        QCOMPARE(SaveFolder, folder);
+        QVERIFY(QDir(folder).exists());
+        QCOMPARE(Form1->Edit1->text(), folder);
+        QCOMPARE(Form1->ListView1->ViewStyle(), TViewStyle::vsIcon);
+        QVERIFY(Form1->Thumbnails1->isChecked());
+        QVERIFY(!Form1->Details1->isChecked());
+    }
+
+    void layoutAtStart()
+    {
+        QCOMPARE(Form1->centralWidget()->width(), 650);
+        QStringList toolBar;
+        for (QAction *action : Form1->ToolBar1->actions()) {
+            auto *button = qobject_cast<QToolButton *>(Form1->ToolBar1->widgetForAction(action));
+            toolBar << (button ? button->text() : QStringLiteral("|"));
+        }
+        QCOMPARE(toolBar, QStringList({"Connect", "|", "Record", "Pause", "Stop", "Snapshot", "|", "Settings",
+                                       "Keybord", "Schedule"}));
+        QVERIFY(Form1->Image1->isVisible());
+        QVERIFY(!Form1->Panel2->isVisible());
+        QVERIFY(!Form1->Panel4->isVisible());
+        QVERIFY(!Form1->Panel5->isVisible());
+        QCOMPARE(Form1->SpeedButton1->text(), QStringLiteral("   Files Manager"));
+        QCOMPARE(Form1->Panel6->height(), 30);
+        QCOMPARE(Form1->Panel6->Tag, 168);
+        QVERIFY(!Form1->ListView1->isVisible());
+        QCOMPARE(Form1->ListView1->ColumnWidth(1), 0);
+        QVERIFY(Form1->Rectangle->isChecked());
+        QVERIFY(!Form1->Ellipse->isChecked());
+        Form1->Ellipse->trigger();
+        QVERIFY(!Form1->Rectangle->isChecked());
+        Form1->Rectangle->trigger();
+    }
+
+    void unfoldingTheFilePanelGrowsTheWindow()
+    {
+        const int foldedHeight = Form1->height();
+        Form1->SpeedButton1->click();
+        QTRY_COMPARE(Form1->height(), foldedHeight + 138);
+        QVERIFY(Form1->ListView1->isVisible());
+        Form1->SpeedButton1->click();
+        QTRY_COMPARE(Form1->height(), foldedHeight);
+        QVERIFY(!Form1->ListView1->isVisible());
+    }
+
+    void enabledStatesAtStart_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("enabled");
+        const QList<QPair<QString, bool>> states = {
+            {"ToolButton1", true},   {"Connect1", true},      {"Exit1", true},          {"Help2", true},
+            {"SubmitQuestion1", true}, {"HomePage1", true},   {"OtherProducts1", true}, {"About1", true},
+            {"Record1", true},       {"ShowWindow", true},    {"Exit2", true},          {"SpeedButton16", true},
+            {"ToolButton4", false},  {"ToolButton13", false}, {"ToolButton9", false},   {"ToolButton3", false},
+            {"ToolButton11", false}, {"ToolButton14", false}, {"ToolButton8", false},   {"Recorder1", false},
+            {"Pause1", false},       {"Stop1", false},        {"Snapshot1", false},     {"VideoSettings1", false},
+            {"ImageSettings1", false}, {"SizeSettings1", false}, {"Keybord1", false},   {"Schedule1", false},
+            {"Pause2", false},       {"Stop2", false},
+        };
+        for (const auto &[control, enabled] : states)
+            QTest::newRow(qPrintable(control)) << control << enabled;
+    }
+
+    void enabledStatesAtStart()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, enabled);
+        const QHash<QString, QObject *> controls = {
+            {"ToolButton1", Form1->ToolButton1}, {"Connect1", Form1->Connect1}, {"Exit1", Form1->Exit1},
+            {"Help2", Form1->Help2}, {"SubmitQuestion1", Form1->SubmitQuestion1}, {"HomePage1", Form1->HomePage1},
+            {"OtherProducts1", Form1->OtherProducts1}, {"About1", Form1->About1}, {"Record1", Form1->Record1},
+            {"ShowWindow", Form1->ShowWindow}, {"Exit2", Form1->Exit2}, {"SpeedButton16", Form1->SpeedButton16},
+            {"ToolButton4", Form1->ToolButton4}, {"ToolButton13", Form1->ToolButton13},
+            {"ToolButton9", Form1->ToolButton9}, {"ToolButton3", Form1->ToolButton3},
+            {"ToolButton11", Form1->ToolButton11}, {"ToolButton14", Form1->ToolButton14},
+            {"ToolButton8", Form1->ToolButton8}, {"Recorder1", Form1->Recorder1}, {"Pause1", Form1->Pause1},
+            {"Stop1", Form1->Stop1}, {"Snapshot1", Form1->Snapshot1}, {"VideoSettings1", Form1->VideoSettings1},
+            {"ImageSettings1", Form1->ImageSettings1}, {"SizeSettings1", Form1->SizeSettings1},
+            {"Keybord1", Form1->Keybord1}, {"Schedule1", Form1->Schedule1}, {"Pause2", Form1->Pause2},
+            {"Stop2", Form1->Stop2},
+        };
+        QObject *object = controls.value(control);
+        QVERIFY(object);
+        QCOMPARE(object->property("enabled").toBool(), enabled);
+    }
+
+    void trayIconFromCreation()
+    {
+        QVERIFY(TrayIcon);
+        QVERIFY(TrayIcon->IconVisible());
+        QCOMPARE(TrayIcon->IconIndex(), 4);
+        QCOMPARE(TrayIcon->Hint(), QStringLiteral("Click here to show\nPelorin window"));
+        QCOMPARE(TrayIcon->PopupMenu(), Form1->PopupMenu7);
+    }
+
+    void closeHidesToTrayAndShowWindowBringsItBack()
+    {
+        ResetCloseState();
+        const QPoint placeBefore = Form1->pos();
+        QVERIFY(!EndsProgram([] { Form1->close(); }));
+        QVERIFY(!Form1->isVisible());
+        QVERIFY(m_boxes.isEmpty());
+        const bool ascendingBefore = SortAscending[1];
+        TrayIcon->OnDblClick();
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(Form1->pos(), placeBefore);
+        QCOMPARE(SortAscending[1], !ascendingBefore);
+    }
+
+    void closeWithoutTrayEndsWithoutQuestion()
+    {
+        ResetCloseState();
+        MinimizeToTrayOnClose = false;
+        QVERIFY(EndsProgram([] { Form1->close(); }));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void exitWhileRecording_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("OK stops and ends") << int(IDOK) << true;
+        QTest::newRow("Cancel keeps it") << int(IDCANCEL) << false;
+    }
+
+    void exitWhileRecording()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, ends);
+        ResetCloseState();
+        CurrentRecordingFile = SaveFolder + QStringLiteral("/Videoclip1.avi");
+        m_answer = answer;
+        QCOMPARE(EndsProgram([] { Form1->Exit1Click(); }), ends);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("The webcam is recording video now.\n\nDo you want to Stop it?"));
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("Note"));
+        QCOMPARE(Form1->isVisible(), !ends);
+        m_answer = IDOK;
+    }
+
+    void exitWithScheduleRunning_data()
+    {
+        exitWhileRecording_data();
+    }
+
+    void exitWithScheduleRunning()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, ends);
+        ResetCloseState();
+        Form1->Panel11->setVisible(true);
+        m_answer = answer;
+        QCOMPARE(EndsProgram([] { Form1->Exit1Click(); }), ends);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Schedule is running.\n\nDo you want to stop it and Exit now?"));
+        m_answer = IDOK;
+    }
+
+    void exitCancelledKeepsAskingInsteadOfHiding()
+    {
+        ResetCloseState();
+        CurrentRecordingFile = SaveFolder + QStringLiteral("/Videoclip1.avi");
+        m_answer = IDCANCEL;
+        QVERIFY(!EndsProgram([] { Form1->Exit1Click(); }));
+        QVERIFY(!EndsProgram([] { Form1->close(); }));
+        QCOMPARE(m_boxes.size(), 2);
+        QVERIFY(Form1->isVisible());
+        m_answer = IDOK;
+    }
+
+    void aboutBoxClosesWithOkAndEscape_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Escape while OK has the focus") << true;
+    }
+
+    void aboutBoxClosesWithOkAndEscape()
+    {
+        QFETCH(bool, escape);
+        QTimer::singleShot(0, [escape] {
+            QTRY_VERIFY(BuyForm->isVisible());
+            QCOMPARE(BuyForm->Label1->text(), QStringLiteral("Pelorin"));
+            QCOMPARE(BuyForm->Label2->text(), QStringLiteral("Version 4.1"));
+            QVERIFY(!BuyForm->Image1->pixmap().isNull());
+            BuyForm->Button1->setFocus();
+            if (escape)
+                QTest::keyClick(BuyForm->Button1, Qt::Key_Escape);
+            else
+                BuyForm->Button1->click();
+        });
+        Form1->About1->trigger();
+        QVERIFY(!BuyForm->isVisible());
+    }
+
+    void enterOnHiddenButtonOpensHostWindowWhichFollowsMoves()
+    {
+        ResetCloseState();
+        Form1->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->Button1));
+        QTest::keyClick(Form1->Button1, Qt::Key_Space);
+        QTRY_VERIFY(FileManagerForm->isVisible());
+        QCOMPARE(FileManagerForm->windowTitle(), QStringLiteral("FileManagerForm"));
+        QCOMPARE(FileManagerForm->size(), QSize(581, 419));
+
+        Form1->move(Form1->pos() + QPoint(40, 30));
+        QTRY_COMPARE(FileManagerForm->pos(), Form1->pos() - QPoint(100, 100));
+
+        FileManagerForm->hide();
+        const QPoint hostPlace = FileManagerForm->pos();
+        Form1->move(Form1->pos() + QPoint(20, 20));
+        TMessage endOfMove;
+        endOfMove.Msg = WM_EXITSIZEMOVE;
+        Form1->Dispatch(endOfMove);
+        QCOMPARE(FileManagerForm->pos(), hostPlace);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_mainwindow.moc"
