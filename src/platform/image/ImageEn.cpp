@@ -1,0 +1,114 @@
+#include "platform/image/ImageEn.h"
+
+#include "platform/image/PictureFile.h"
+#include "platform/image/Resample.h"
+#include "platform/ui/SysUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// A BMP header with its bit masks and everything before the palette.
+constexpr qint64 HeaderBytes = 256;
+
+// Files larger than the largest picture the readers accept, in the roomiest
+// layout (32 bits a pixel) with room for headers, are not read into memory.
+constexpr qint64 MaxPictureFileSize = MaxPicturePixels * 4 + (qint64(1) << 20);
+
+QByteArray ReadWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    if (file.size() > MaxPictureFileSize)
+        throw Exception(QStringLiteral("\"%1\" is too large for a picture").arg(path));
+    return file.readAll();
+}
+
+enum class SaveFormat { Bmp, Jpeg };
+
+SaveFormat SaveFormatOfPath(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("bmp"))
+        return SaveFormat::Bmp;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return SaveFormat::Jpeg;
+    throw Exception(QStringLiteral("Unknown picture file type \"%1\"").arg(path));
+}
+
+constexpr int JpegQuality = 80;
+
+} // namespace
+
+void TImageEnIO::LoadFromFile(const QString &path)
+{
+    LoadFromFileForSize(path, {});
+}
+
+void TImageEnIO::LoadFromFileForSize(const QString &path, QSize wanted)
+{
+    const QByteArray file = ReadWholeFile(path);
+    try {
+        switch (PictureFormatOfData(file.left(4))) {
+        case PictureFormat::Bmp: {
+            QImage picture = ReadBmp(file);
+            m_fileSize = picture.size();
+            m_image.SetBitmap(picture);
+            return;
+        }
+        case PictureFormat::Jpeg: {
+            QSize stored;
+            QImage picture = ReadJpeg(file, wanted, &stored);
+            m_fileSize = stored;
+            m_image.SetBitmap(picture);
+            return;
+        }
+        case PictureFormat::Unknown:
+            break;
+        }
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("\"%1\" is not a readable picture: %2").arg(path, error.Message()));
+    }
+    throw Exception(QStringLiteral("\"%1\" is neither a JPEG nor a BMP picture").arg(path));
+}
+
+void TImageEnIO::SaveToFile(const QString &path)
+{
+    const QImage &picture = m_image.GetBitmap();
+    if (picture.isNull())
+        throw Exception(QStringLiteral("No picture to save to \"%1\"").arg(path));
+    const QByteArray bytes = SaveFormatOfPath(path) == SaveFormat::Bmp ? WriteBmp(picture)
+                                                                       : WriteJpeg(picture, JpegQuality);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+}
+
+void TImageEnProc::Resample(int newWidth, int newHeight, TResampleFilter)
+{
+    const QImage &picture = m_image.GetBitmap();
+    const QSize size = ResampleSize(picture.size(), newWidth, newHeight);
+    if (size.isEmpty())
+        return;
+    m_image.SetBitmap(ResampleFastLinear(picture, size));
+}
+
+std::optional<QSize> PictureSizeFromHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(HeaderBytes);
+    switch (PictureFormatOfData(head)) {
+    case PictureFormat::Bmp:
+        return ReadBmpSize(head, file.size());
+    case PictureFormat::Jpeg:
+        return ReadJpegSize(path);
+    case PictureFormat::Unknown:
+        break;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,471 @@
+#include "platform/image/ImageEn.h"
+#include "platform/image/PictureFile.h"
+#include "platform/image/Resample.h"
+#include "platform/ui/SysUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <array>
+
+namespace {
+
+// The eight corners of the colour cube: exact in every BMP layout.
+const std::array<QRgb, 8> Corners = {qRgb(0, 0, 0),     qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),
+                                     qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(255, 255, 255)};
+
+struct BmpLayout
+{
+    int headerSize = 40;
+    int bitCount = 24;
+    quint32 compression = 0;
+    std::array<quint32, 3> masks{};
+    bool topDown = false;
+};
+
+int ColourCount(const BmpLayout &layout)
+{
+    return layout.bitCount <= 8 ? std::min(8, 1 << layout.bitCount) : 8;
+}
+
+int ColourIndexAt(const BmpLayout &layout, int x, int y)
+{
+    return (x + 3 * y) % ColourCount(layout);
+}
+
+QRgb ExpectedPixel(const BmpLayout &layout, int x, int y)
+{
+    return Corners[ColourIndexAt(layout, x, y)];
+}
+
+void Put16(QByteArray &bytes, int offset, quint16 value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+}
+
+void Put32(QByteArray &bytes, int offset, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+}
+
+quint32 MaskedPixel(const BmpLayout &layout, QRgb colour)
+{
+    return (qRed(colour) ? layout.masks[0] : 0) | (qGreen(colour) ? layout.masks[1] : 0)
+        | (qBlue(colour) ? layout.masks[2] : 0);
+}
+
+void PutPixel(QByteArray &row, const BmpLayout &layout, int x, int index)
+{
+    const QRgb colour = Corners[index];
+    const int bits = layout.bitCount;
+    if (bits <= 8) {
+        const int perByte = 8 / bits;
+        row[x / perByte] = char(row[x / perByte] | (index << (8 - bits * (x % perByte + 1))));
+    } else if (bits == 24) {
+        row[3 * x] = char(qBlue(colour));
+        row[3 * x + 1] = char(qGreen(colour));
+        row[3 * x + 2] = char(qRed(colour));
+    } else if (bits == 16) {
+        Put16(row, 2 * x, quint16(MaskedPixel(layout, colour)));
+    } else {
+        Put32(row, 4 * x, MaskedPixel(layout, colour));
+    }
+}
+
+// A hand-made BMP file whose pixels are ExpectedPixel.
+QByteArray MakeBmp(const BmpLayout &layout, int width, int height)
+{
+    const bool core = layout.headerSize == 12;
+    const bool masksAfterHeader = layout.headerSize == 40 && layout.compression == 3;
+    const int paletteEntrySize = core ? 3 : 4;
+    const int paletteEntries = layout.bitCount <= 8 ? 1 << layout.bitCount : 0;
+    const int pixelOffset = 14 + layout.headerSize + (masksAfterHeader ? 12 : 0) + paletteEntries * paletteEntrySize;
+    const int stride = (width * layout.bitCount + 31) / 32 * 4;
+    QByteArray file(pixelOffset + stride * height, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    Put32(file, 2, quint32(file.size()));
+    Put32(file, 10, quint32(pixelOffset));
+    Put32(file, 14, quint32(layout.headerSize));
+    if (core) {
+        Put16(file, 18, quint16(width));
+        Put16(file, 20, quint16(height));
+        Put16(file, 22, 1);
+        Put16(file, 24, quint16(layout.bitCount));
+    } else {
+        Put32(file, 18, quint32(width));
+        Put32(file, 22, quint32(layout.topDown ? -height : height));
+        Put16(file, 26, 1);
+        Put16(file, 28, quint16(layout.bitCount));
+        Put32(file, 30, layout.compression);
+        if (layout.compression == 3)
+            for (int channel = 0; channel < 3; ++channel)
+                Put32(file, 54 + 4 * channel, layout.masks[channel]);
+    }
+    const int paletteOffset = 14 + layout.headerSize + (masksAfterHeader ? 12 : 0);
+    for (int entry = 0; entry < paletteEntries; ++entry) {
+        const QRgb colour = Corners[entry % 8];
+        const int at = paletteOffset + entry * paletteEntrySize;
+        file[at] = char(qBlue(colour));
+        file[at + 1] = char(qGreen(colour));
+        file[at + 2] = char(qRed(colour));
+    }
+    for (int y = 0; y < height; ++y) {
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < width; ++x)
+            PutPixel(row, layout, x, ColourIndexAt(layout, x, y));
+        const int storedRow = layout.topDown ? y : height - 1 - y;
+        file.replace(pixelOffset + storedRow * stride, stride, row);
+    }
+    return file;
+}
+
+QString WriteFile(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QImage Gradient(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
+    return picture;
+}
+
+int LargestChannelDifference(const QImage &first, const QImage &second)
+{
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb a = first.pixel(x, y);
+            const QRgb b = second.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+        }
+    return largest;
+}
+
+QByteArray JpegOf(const QImage &picture)
+{
+    return WriteJpeg(picture, 80);
+}
+
+// A JPEG whose frame header claims another size.
+QByteArray WithFrameSize(QByteArray jpeg, int width, int height)
+{
+    const int frame = jpeg.indexOf("\xFF\xC0");
+    qToBigEndian(quint16(height), jpeg.data() + frame + 5);
+    qToBigEndian(quint16(width), jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+} // namespace
+
+class TestImageEn : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsEveryBmpLayout_data();
+    void readsEveryBmpLayout();
+    void bmpRoundTripIsExactAndReadableByQt();
+    void jpegRoundTripUsesQuality80AndDecodesWithDjpeg();
+    void reducedJpegLoadKeepsStoredSize();
+    void brokenFilesRaiseWithoutCrash_data();
+    void brokenFilesRaiseWithoutCrash();
+    void headerSizeVouchesOnlyForLoadableFiles_data();
+    void headerSizeVouchesOnlyForLoadableFiles();
+    void resampleDerivesMissingSide_data();
+    void resampleDerivesMissingSide();
+    void fastLinearKeepsFlatColoursAndOrder();
+    void saveToUnwritablePlaceRaises();
+};
+
+void TestImageEn::readsEveryBmpLayout_data()
+{
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("bitCount");
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<quint32>("redMask");
+    QTest::addColumn<quint32>("greenMask");
+    QTest::addColumn<quint32>("blueMask");
+    QTest::addColumn<bool>("topDown");
+
+    QTest::newRow("24 bottom-up") << 40 << 24 << 0 << 0u << 0u << 0u << false;
+    QTest::newRow("24 top-down") << 40 << 24 << 0 << 0u << 0u << 0u << true;
+    QTest::newRow("32 plain") << 40 << 32 << 0 << 0xFF0000u << 0xFF00u << 0xFFu << false;
+    QTest::newRow("32 bit fields, odd order") << 40 << 32 << 3 << 0xFF00u << 0xFF000000u << 0xFF0000u << false;
+    QTest::newRow("32 bit fields, V5 header") << 124 << 32 << 3 << 0xFF0000u << 0xFF00u << 0xFFu << true;
+    QTest::newRow("16 plain 555") << 40 << 16 << 0 << 0x7C00u << 0x3E0u << 0x1Fu << false;
+    QTest::newRow("16 bit fields 565") << 40 << 16 << 3 << 0xF800u << 0x7E0u << 0x1Fu << false;
+    QTest::newRow("8 palette") << 40 << 8 << 0 << 0u << 0u << 0u << false;
+    QTest::newRow("4 palette top-down") << 40 << 4 << 0 << 0u << 0u << 0u << true;
+    QTest::newRow("1 palette") << 40 << 1 << 0 << 0u << 0u << 0u << false;
+    QTest::newRow("core header 8") << 12 << 8 << 0 << 0u << 0u << 0u << false;
+    QTest::newRow("core header 24") << 12 << 24 << 0 << 0u << 0u << 0u << false;
+}
+
+void TestImageEn::readsEveryBmpLayout()
+{
+    QFETCH(int, headerSize);
+    QFETCH(int, bitCount);
+    QFETCH(int, compression);
+    QFETCH(quint32, redMask);
+    QFETCH(quint32, greenMask);
+    QFETCH(quint32, blueMask);
+    QFETCH(bool, topDown);
+    const BmpLayout layout{headerSize, bitCount, quint32(compression), {redMask, greenMask, blueMask}, topDown};
+    // 13 wide: every row needs padding in every layout.
+    const int width = 13;
+    const int height = 5;
+    QTemporaryDir folder;
+    const QString path = WriteFile(folder, QStringLiteral("picture.bmp"), MakeBmp(layout, width, height));
+
+    TImageEn image;
+    image.GetImageEnIO()->LoadFromFile(path);
+    QCOMPARE(image.Width(), width);
+    QCOMPARE(image.Height(), height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            QCOMPARE(QColor(image.GetBitmap().pixel(x, y)), QColor(ExpectedPixel(layout, x, y)));
+    QCOMPARE(PictureSizeFromHeader(path), QSize(width, height));
+}
+
+void TestImageEn::bmpRoundTripIsExactAndReadableByQt()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Round Trip $'x'.BMP"));
+    const QImage original = Gradient(37, 21);
+    TImageEn image;
+    image.SetBitmap(original);
+    image.GetImageEnIO()->SaveToFile(path);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(24));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 2), quint32(bytes.size()));
+
+    QImageReader qtReader(path, "bmp");
+    const QImage readByQt = qtReader.read();
+    QCOMPARE(readByQt.size(), original.size());
+    QCOMPARE(LargestChannelDifference(readByQt, original), 0);
+
+    TImageEn loaded;
+    loaded.GetImageEnIO()->LoadFromFile(path);
+    QCOMPARE(LargestChannelDifference(loaded.GetBitmap(), original), 0);
+}
+
+void TestImageEn::jpegRoundTripUsesQuality80AndDecodesWithDjpeg()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
+    const QImage original = Gradient(160, 90);
+    TImageEn image;
+    image.SetBitmap(original);
+    image.GetImageEnIO()->SaveToFile(path);
+
+    // Quality 80 scales the standard luminance table by 40 %: its first entry 16 becomes 6.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const int table = bytes.indexOf("\xFF\xDB");
+    QVERIFY(table > 0);
+    QCOMPARE(int(uchar(bytes[table + 5])), 6);
+
+    QProcess djpeg;
+    djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-bmp"), QStringLiteral("-outfile"),
+                                          folder.filePath(QStringLiteral("djpeg.bmp")), path});
+    QVERIFY(djpeg.waitForFinished());
+    QCOMPARE(djpeg.exitCode(), 0);
+    const QImage decodedByDjpeg(folder.filePath(QStringLiteral("djpeg.bmp")), "bmp");
+    QCOMPARE(decodedByDjpeg.size(), original.size());
+    QVERIFY(LargestChannelDifference(decodedByDjpeg, original) < 12);
+
+    TImageEn loaded;
+    loaded.GetImageEnIO()->LoadFromFile(path);
+    QCOMPARE(loaded.GetBitmap().size(), original.size());
+    QVERIFY(LargestChannelDifference(loaded.GetBitmap(), decodedByDjpeg) <= 2);
+}
+
+void TestImageEn::reducedJpegLoadKeepsStoredSize()
+{
+    QTemporaryDir folder;
+    const QString path = WriteFile(folder, QStringLiteral("big.jpg"), JpegOf(Gradient(1280, 720)));
+    TImageEn image;
+    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(64, 36));
+    QCOMPARE(image.GetImageEnIO()->FileWidth(), 1280);
+    QCOMPARE(image.GetImageEnIO()->FileHeight(), 720);
+    QCOMPARE(image.GetBitmap().size(), QSize(160, 90));
+
+    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(400, 225));
+    QCOMPARE(image.GetBitmap().size(), QSize(800, 450));
+    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(700, 400));
+    QCOMPARE(image.GetBitmap().size(), QSize(1280, 720));
+}
+
+void TestImageEn::brokenFilesRaiseWithoutCrash_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray bmp = MakeBmp({}, 64, 48);
+    QByteArray hugeBmp = bmp;
+    Put32(hugeBmp, 18, 30000);
+    Put32(hugeBmp, 22, 30000);
+    QByteArray tooWideBmp = bmp;
+    Put32(tooWideBmp, 18, 100000);
+    QByteArray zeroWidthBmp = bmp;
+    Put32(zeroWidthBmp, 18, 0);
+    QByteArray rleBmp = MakeBmp({40, 8, 0, {}, false}, 8, 8);
+    Put32(rleBmp, 30, 1);
+    QByteArray noMasksBmp = MakeBmp({40, 32, 3, {}, false}, 8, 8);
+    QByteArray pixelsPastEnd = bmp;
+    Put32(pixelsPastEnd, 10, quint32(bmp.size() - 10));
+    QByteArray oddBitCount = bmp;
+    Put16(oddBitCount, 28, 7);
+
+    const QByteArray jpeg = JpegOf(Gradient(320, 240));
+    QByteArray badTables = jpeg;
+    badTables[badTables.indexOf("\xFF\xC4") + 4] = char(0x7F);
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("this is not a picture at all");
+    QTest::newRow("bmp magic only") << QByteArray("BM");
+    QTest::newRow("bmp header cut") << bmp.left(30);
+    QTest::newRow("bmp pixels cut") << bmp.left(bmp.size() - 200);
+    QTest::newRow("bmp claims 30000 x 30000") << hugeBmp;
+    QTest::newRow("bmp wider than allowed") << tooWideBmp;
+    QTest::newRow("bmp zero width") << zeroWidthBmp;
+    QTest::newRow("bmp RLE") << rleBmp;
+    QTest::newRow("bmp bit fields without masks") << noMasksBmp;
+    QTest::newRow("bmp pixel offset past end") << pixelsPastEnd;
+    QTest::newRow("bmp 7 bits") << oddBitCount;
+    QTest::newRow("jpeg magic only") << QByteArray("\xFF\xD8\xFF");
+    QTest::newRow("jpeg cut in the header") << jpeg.left(100);
+    QTest::newRow("jpeg cut in the data") << jpeg.left(jpeg.size() / 2);
+    QTest::newRow("jpeg claims 60000 x 60000") << WithFrameSize(jpeg, 60000, 60000);
+    QTest::newRow("jpeg bad Huffman table") << badTables;
+}
+
+void TestImageEn::brokenFilesRaiseWithoutCrash()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir folder;
+    const QString path = WriteFile(folder, QStringLiteral("broken.jpg"), bytes);
+    TImageEn image;
+    image.SetBitmap(Gradient(3, 2));
+    QVERIFY_THROWS_EXCEPTION(Exception, image.GetImageEnIO()->LoadFromFile(path));
+    QVERIFY_THROWS_EXCEPTION(Exception, image.GetImageEnIO()->LoadFromFileForSize(path, QSize(64, 64)));
+    QCOMPARE(image.GetBitmap().size(), QSize(3, 2));
+    QCOMPARE(PictureSizeFromHeader(path), std::nullopt);
+}
+
+void TestImageEn::headerSizeVouchesOnlyForLoadableFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("loadable");
+
+    const QByteArray jpeg = JpegOf(Gradient(320, 240));
+    QTest::newRow("jpeg") << jpeg << true;
+    QTest::newRow("jpeg with bytes after its end") << jpeg + QByteArray(100, 'x') << true;
+    QTest::newRow("bmp") << MakeBmp({}, 320, 240) << true;
+    QTest::newRow("missing") << QByteArray() << false;
+}
+
+void TestImageEn::headerSizeVouchesOnlyForLoadableFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, loadable);
+    QTemporaryDir folder;
+    const QString path = bytes.isEmpty() ? folder.filePath(QStringLiteral("missing.jpg"))
+                                         : WriteFile(folder, QStringLiteral("picture.jpg"), bytes);
+    const std::optional<QSize> fromHeader = PictureSizeFromHeader(path);
+    TImageEn image;
+    try {
+        image.GetImageEnIO()->LoadFromFile(path);
+        QVERIFY(loadable);
+    } catch (const Exception &) {
+        QVERIFY(!loadable);
+    }
+    // A header answer is always the decoder's answer; no answer means "decode to know".
+    if (fromHeader)
+        QCOMPARE(*fromHeader, image.GetBitmap().size());
+    if (bytes.startsWith("BM") || !loadable)
+        QCOMPARE(fromHeader.has_value(), loadable);
+}
+
+void TestImageEn::resampleDerivesMissingSide_data()
+{
+    QTest::addColumn<QSize>("old");
+    QTest::addColumn<int>("newWidth");
+    QTest::addColumn<int>("newHeight");
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("640 x 480 to width 64") << QSize(640, 480) << 64 << -1 << QSize(64, 48);
+    QTest::newRow("480 x 640 to height 64") << QSize(480, 640) << -1 << 64 << QSize(48, 64);
+    QTest::newRow("100 x 100") << QSize(100, 100) << 64 << -1 << QSize(64, 64);
+    QTest::newRow("100 x 30 drops the fraction") << QSize(100, 30) << 64 << -1 << QSize(64, 19);
+    QTest::newRow("1000 x 10 keeps one row") << QSize(1000, 10) << 64 << -1 << QSize(64, 1);
+    QTest::newRow("10 x 1000 keeps one column") << QSize(10, 1000) << -1 << 64 << QSize(1, 64);
+    QTest::newRow("32 x 24 enlarged") << QSize(32, 24) << 64 << -1 << QSize(64, 48);
+    QTest::newRow("both sides given") << QSize(640, 480) << 10 << 20 << QSize(10, 20);
+}
+
+void TestImageEn::resampleDerivesMissingSide()
+{
+    QFETCH(QSize, old);
+    QFETCH(int, newWidth);
+    QFETCH(int, newHeight);
+    QFETCH(QSize, expected);
+    TImageEn image;
+    image.SetBitmap(Gradient(old.width(), old.height()));
+    image.GetImageEnProc()->Resample(newWidth, newHeight, rfFastLinear);
+    QCOMPARE(image.GetBitmap().size(), expected);
+}
+
+void TestImageEn::fastLinearKeepsFlatColoursAndOrder()
+{
+    QImage flat(1000, 700, QImage::Format_RGB32);
+    flat.fill(qRgb(12, 200, 99));
+    for (const QSize size : {QSize(64, 44), QSize(3, 2000), QSize(1, 1)}) {
+        const QImage scaled = ResampleFastLinear(flat, size);
+        QCOMPARE(scaled.size(), size);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                QCOMPARE(scaled.pixel(x, y), qRgb(12, 200, 99));
+    }
+    // A left-to-right ramp stays a ramp, reduced or enlarged.
+    for (const int width : {7, 64, 900}) {
+        const QImage scaled = ResampleFastLinear(Gradient(255, 10), QSize(width, 4));
+        for (int x = 1; x < width; ++x)
+            QVERIFY(qRed(scaled.pixel(x, 2)) >= qRed(scaled.pixel(x - 1, 2)));
+        QVERIFY(qRed(scaled.pixel(0, 2)) < 40);
+        QVERIFY(qRed(scaled.pixel(width - 1, 2)) > 215);
+    }
+}
+
+void TestImageEn::saveToUnwritablePlaceRaises()
+{
+    QTemporaryDir folder;
+    TImageEn image;
+    QVERIFY_THROWS_EXCEPTION(Exception, image.GetImageEnIO()->SaveToFile(folder.filePath(QStringLiteral("empty.bmp"))));
+    image.SetBitmap(Gradient(8, 8));
+    QVERIFY_THROWS_EXCEPTION(Exception,
+                             image.GetImageEnIO()->SaveToFile(folder.filePath(QStringLiteral("no/such/folder.bmp"))));
+    QVERIFY_THROWS_EXCEPTION(Exception, image.GetImageEnIO()->SaveToFile(folder.filePath(QStringLiteral("x.png"))));
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+QTEST_MAIN(TestImageEn)
+#include "test_imageen.moc"
