@@ -2,7 +2,7 @@
 
 #include "Shapes.h"
 
-#include <QFont>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -78,9 +78,9 @@ std::vector<Draw> trayImages()
     std::vector<Draw> images;
     for (const Draw &badge : badges) {
         images.push_back([badge](QPainter &p, const QRectF &box) {
-            shapes::webcam(p, QRectF(box.x() - box.width() * 0.1, box.y(), box.width(), box.height()));
-            badge(p, QRectF(box.x() + box.width() * 0.4, box.y() + box.height() * 0.4, box.width() * 0.6,
-                            box.height() * 0.6));
+            shapes::webcam(p, QRectF(box.x() - box.width() * 0.08, box.y(), box.width() * 0.92, box.height() * 0.92));
+            badge(p, QRectF(box.x() + box.width() * 0.3, box.y() + box.height() * 0.3, box.width() * 0.7,
+                            box.height() * 0.7));
         });
     }
     images.push_back(shapes::webcam);
@@ -134,14 +134,9 @@ void blueAndWhite(QPainter &p, const QRectF &area, const QPointF &light)
 
 void productName(QPainter &p, const QPointF &centre, qreal pixelSize)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(qRound(pixelSize));
-    QPainterPath path;
-    path.addText(QPointF(0, 0), font, QStringLiteral("Pelorin"));
-    path.translate(centre - path.boundingRect().center());
-    p.fillPath(path.translated(0, pixelSize * 0.05), QColor(0x0d, 0x47, 0xa1, 60));
-    p.fillPath(path, palette::deepBlue);
+    shapes::caption(p, QStringLiteral("Pelorin"), centre + QPointF(0, pixelSize * 0.05), pixelSize,
+                    QColor(0x0d, 0x47, 0xa1, 60));
+    shapes::caption(p, QStringLiteral("Pelorin"), centre, pixelSize, palette::deepBlue);
 }
 
 void idlePicture(QPainter &p, const QRectF &area)
@@ -188,13 +183,17 @@ void microphoneWithLevel(QPainter &p, const QRectF &box)
     }
 }
 
+// Drawn the right way round first and flipped as pixels, so that the two
+// pictures are exact mirror images of each other.
 void mirrored(QPainter &p, const QRectF &box, const Draw &draw)
 {
-    p.save();
-    p.translate(box.left() + box.right(), 0);
-    p.scale(-1, 1);
-    draw(p, box);
-    p.restore();
+    QImage picture(box.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHints(p.renderHints());
+    draw(painter, QRectF(QPointF(0, 0), box.size()));
+    painter.end();
+    p.drawImage(box.topLeft(), picture.mirrored(true, false));
 }
 
 void balanceSpeaker(QPainter &p, const QRectF &box)
@@ -229,19 +228,21 @@ std::vector<Picture> allPictures()
         {QStringLiteral("idle"), QSize(480, 360), idlePicture, true},
         {QStringLiteral("about"), QSize(150, 185), aboutPicture, true},
         {QStringLiteral("unknow"), QSize(64, 64), placeholder, true},
-        {QStringLiteral("app_icon_32"), QSize(32, 32), applicationIcon},
-        {QStringLiteral("app_icon_48"), QSize(48, 48), applicationIcon},
+        {QStringLiteral("application"), QSize(48, 48), applicationIcon},
         {QStringLiteral("view_button"), QSize(28, 18), shapes::thumbnailWindow},
         {QStringLiteral("audio_button"), QSize(16, 16), microphoneWithLevel},
         {QStringLiteral("schedule_button"), QSize(16, 16), shapes::alarmClock},
-        {QStringLiteral("hide_panel"), QSize(10, 10), shapes::closeCross},
-        {QStringLiteral("open"), QSize(16, 16), shapes::openDocument},
+        {QStringLiteral("audio_panel"), QSize(16, 16), shapes::microphone},
+        {QStringLiteral("hide_button"), QSize(10, 10), shapes::closeCross},
+        {QStringLiteral("open_file"), QSize(16, 16), shapes::openDocument},
         {QStringLiteral("open_arrow"), QSize(7, 4), openArrow},
-        {QStringLiteral("delete"), QSize(16, 16), shapes::trashCan},
+        {QStringLiteral("delete_file"), QSize(16, 16), shapes::trashCan},
         {QStringLiteral("save_as"), QSize(16, 16), shapes::floppyDisk},
         {QStringLiteral("mail_to"), QSize(16, 16), shapes::envelope},
         {QStringLiteral("open_folder"), QSize(16, 16), shapes::openFolder},
         {QStringLiteral("compressor_settings"), QSize(16, 16), shapes::gear},
+        {QStringLiteral("key_delete"), QSize(16, 16), shapes::redCross},
+        {QStringLiteral("key_default"), QSize(16, 16), shapes::resetArrow},
         {QStringLiteral("balance_left"), QSize(11, 16),
          [](QPainter &p, const QRectF &box) { mirrored(p, box, balanceSpeaker); }},
         {QStringLiteral("balance_right"), QSize(11, 16), balanceSpeaker},

@@ -67,8 +67,10 @@ QRectF circleAround(const QPointF &centre, qreal radius)
     return QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
 }
 
-void text(QPainter &painter, const QString &words, const QPointF &centre, qreal pixelSize, const QColor &fill,
-          const QColor &halo = QColor())
+} // namespace
+
+void caption(QPainter &painter, const QString &words, const QPointF &centre, qreal pixelSize, const QColor &fill,
+             const QColor &halo)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
@@ -86,8 +88,6 @@ void text(QPainter &painter, const QString &words, const QPointF &centre, qreal 
     }
     painter.fillPath(path, fill);
 }
-
-} // namespace
 
 void recordDot(QPainter &painter, const QRectF &box)
 {
@@ -375,7 +375,7 @@ void helpMark(QPainter &painter, const QRectF &box)
     DesignSpace space(painter, box);
     useTone(painter, palette::blue);
     painter.drawEllipse(QPointF(16, 16), 13, 13);
-    text(painter, QStringLiteral("?"), QPointF(16, 16), 20, Qt::white);
+    caption(painter, QStringLiteral("?"), QPointF(16, 16), 20, Qt::white);
 }
 
 void triangle(QPainter &painter, const QRectF &box, Direction direction, const QColor &colour)
@@ -396,6 +396,23 @@ void closeCross(QPainter &painter, const QRectF &box)
     painter.setPen(strokePen(painter, palette::ink, 1.6));
     painter.drawLine(QPointF(2.5, 2.5), QPointF(7.5, 7.5));
     painter.drawLine(QPointF(7.5, 2.5), QPointF(2.5, 7.5));
+}
+
+void resetArrow(QPainter &painter, const QRectF &box)
+{
+    DesignSpace space(painter, box);
+    const QPointF centre(16, 16.5);
+    constexpr qreal radius = 10, startDegrees = 80, spanDegrees = -290;
+    painter.setPen(strokePen(painter, palette::blue.fill, 3.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(arc(circleAround(centre, radius), startDegrees, spanDegrees));
+
+    const qreal end = (startDegrees + spanDegrees) * degrees;
+    const QPointF tip = centre + QPointF(std::cos(end), -std::sin(end)) * radius;
+    const QPointF ahead(std::sin(end), std::cos(end)); // the way a clockwise sweep goes on
+    const QPointF side(-ahead.y(), ahead.x());
+    useTone(painter, Tone{palette::blue.fill, palette::blue.fill}, 1.0);
+    painter.drawPolygon(QPolygonF({tip + ahead * 5, tip + side * 5.5 - ahead * 1.5, tip - side * 5.5 - ahead * 1.5}));
 }
 
 void thumbnailWindow(QPainter &painter, const QRectF &box)
@@ -427,7 +444,7 @@ void prohibitionSign(QPainter &painter, const QRectF &box)
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, radius, radius);
     painter.drawLine(onDial(centre, radius, -45), onDial(centre, radius, 135));
-    text(painter, QStringLiteral("Unknow"), centre, 12, Qt::white, Qt::black);
+    caption(painter, QStringLiteral("Unknow"), centre, 12, Qt::white, Qt::black);
 }
 
 } // namespace shapes

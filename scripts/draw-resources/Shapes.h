@@ -31,7 +31,12 @@ void filmStrip(QPainter &painter, const QRectF &box);
 void helpMark(QPainter &painter, const QRectF &box);
 void triangle(QPainter &painter, const QRectF &box, Direction direction, const QColor &colour);
 void closeCross(QPainter &painter, const QRectF &box);
+void resetArrow(QPainter &painter, const QRectF &box);
 void thumbnailWindow(QPainter &painter, const QRectF &box);
 void prohibitionSign(QPainter &painter, const QRectF &box);
+
+// Bold words centred on a point; the halo, when given, rings every letter.
+void caption(QPainter &painter, const QString &words, const QPointF &centre, qreal pixelSize, const QColor &fill,
+             const QColor &halo = QColor());
 
 } // namespace shapes
