@@ -61,9 +61,9 @@ int AnswerOf(int button)
 
 int ShowBox(const QString &text, const QString &caption, unsigned flags)
 {
+    // Escape and the close box press Cancel where there is one, else the one
+    // button or No (Qt's choice of escape button).
     QMessageBox box(IconOf(flags), caption, text, ButtonsOf(flags), QApplication::activeWindow());
-    if (box.button(QMessageBox::Cancel))
-        box.setEscapeButton(QMessageBox::Cancel);
     return AnswerOf(box.exec());
 }
 

@@ -193,3 +193,8 @@ int StrToInt(const QString &text)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return *value;
 }
+
+int StrToIntDef(const QString &text, int defaultValue)
+{
+    return ParseInteger(text).value_or(defaultValue);
+}

@@ -49,3 +49,5 @@ int CompareText(const QString &first, const QString &second);
 // Decimal (or $-prefixed hexadecimal) whole number, blanks around allowed;
 // anything else raises EConvertError "'%s' is not a valid integer value".
 int StrToInt(const QString &text);
+// The same conversion, giving defaultValue where StrToInt would raise.
+int StrToIntDef(const QString &text, int defaultValue);

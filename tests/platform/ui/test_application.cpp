@@ -1,0 +1,124 @@
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/SysUtils.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+class ApplicationTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<MessageBoxRequest> m_boxes;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_boxes.clear();
+        SetMessageBoxResponder([this](const MessageBoxRequest &request) {
+            m_boxes.append(request);
+            return int(IDOK);
+        });
+        Application->SetTitle(QStringLiteral("00:00:05"));
+    }
+
+    void cleanup()
+    {
+        SetMessageBoxResponder({});
+    }
+
+    void exceptionFromATimerIsShownAndTheLoopGoesOn_data()
+    {
+        QTest::addColumn<bool>("frameworkException");
+        QTest::addColumn<QString>("shownText");
+
+        QTest::newRow("framework exception") << true << "'x' is not a valid integer value";
+        QTest::newRow("foreign exception shows no text") << false << "";
+    }
+
+    void exceptionFromATimerIsShownAndTheLoopGoesOn()
+    {
+        QFETCH(bool, frameworkException);
+        QFETCH(QString, shownText);
+        QTimer failing;
+        failing.setSingleShot(true);
+        connect(&failing, &QTimer::timeout, this, [frameworkException] {
+            if (frameworkException)
+                StrToInt(QStringLiteral("x"));
+            throw std::runtime_error("not shown");
+        });
+        bool laterTimerFired = false;
+        failing.start(0);
+        QTimer::singleShot(10, this, [&laterTimerFired] { laterTimerFired = true; });
+
+        QTRY_VERIFY(laterTimerFired);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].kind, MessageBoxRequest::Kind::Error);
+        QCOMPARE(m_boxes[0].text, shownText);
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("00:00:05"));
+        QCOMPARE(m_boxes[0].flags, unsigned(MB_OK | MB_ICONERROR));
+    }
+
+    void titleIsTheDisplayName()
+    {
+        QCOMPARE(Application->property("Title").toString(), QStringLiteral("00:00:05"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("00:00:05"));
+    }
+
+    void restoreBringsBackAMinimizedMainWindow()
+    {
+        QMainWindow window;
+        window.showMinimized();
+        QTRY_VERIFY(Application->IsIconic());
+        Application->Restore();
+        QTRY_VERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+        QVERIFY(!Application->IsIconic());
+    }
+
+    void restoreLeavesAHiddenWindowHidden()
+    {
+        QMainWindow window;
+        window.showMinimized();
+        window.hide();
+        Application->Restore();
+        Application->BringToFront();
+        QVERIFY(!window.isVisible());
+    }
+
+    void bringToFrontPicksTheModalDialog()
+    {
+        QMainWindow window;
+        window.show();
+        QDialog dialog(&window);
+        dialog.setModal(true);
+        dialog.show();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &other);
+        Application->BringToFront();
+        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    }
+
+    void programFolderHasNoTrailingSlash()
+    {
+        const QString folder = TApplication::ProgramFolder();
+        QVERIFY(!folder.endsWith(u'/'));
+        QCOMPARE(folder, QCoreApplication::applicationDirPath());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    ApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_application.moc"
