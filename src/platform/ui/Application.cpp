@@ -8,7 +8,7 @@
 
 namespace {
 
-QWidget *MainWindow()
+QWidget *FirstMainWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMainWindow *>(widget))
@@ -65,9 +65,19 @@ void TApplication::ShowException(const QString &message)
     ShowErrorBox(message, Title());
 }
 
+void TApplication::SetMainForm(QWidget *form)
+{
+    m_mainForm = form;
+}
+
+QWidget *TApplication::MainForm() const
+{
+    return m_mainForm ? m_mainForm.data() : FirstMainWindow();
+}
+
 void TApplication::Restore()
 {
-    QWidget *window = MainWindow();
+    QWidget *window = MainForm();
     if (!window || !window->isVisible() || !window->isMinimized())
         return;
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -78,14 +88,14 @@ void TApplication::BringToFront()
 {
     QWidget *window = activeModalWidget();
     if (!window)
-        window = m_lastActiveWindow ? m_lastActiveWindow.data() : MainWindow();
+        window = m_lastActiveWindow ? m_lastActiveWindow.data() : MainForm();
     if (window && window->isVisible() && window->isEnabled())
         Activate(window);
 }
 
 bool TApplication::IsIconic() const
 {
-    const QWidget *window = MainWindow();
+    const QWidget *window = MainForm();
     return window && window->isMinimized();
 }
 

@@ -8,7 +8,7 @@ class Exception;
 
 // The application object. Exceptions of the framework's class raised by any
 // handler are caught on their way out of event delivery and shown in an error
-// box; the event loop then goes on.
+// box (any other exception with an empty text); the event loop then goes on.
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -27,6 +27,11 @@ public:
     void ShowException(const Exception &exception);
     void ShowException(const QString &message);
 
+    // The main window: the one set here, else the first top-level
+    // QMainWindow, else the active window.
+    void SetMainForm(QWidget *form);
+    QWidget *MainForm() const;
+
     // Brings a minimized main window back (does nothing otherwise).
     void Restore();
     // Hands the last active window to the window manager as the new active
@@ -38,6 +43,7 @@ public:
     static QString ProgramFolder();
 
 private:
+    QPointer<QWidget> m_mainForm;
     QPointer<QWidget> m_lastActiveWindow;
 };
 

@@ -72,13 +72,17 @@ private Q_SLOTS:
 
     void restoreBringsBackAMinimizedMainWindow()
     {
+        QMainWindow other;
+        other.show();
         QMainWindow window;
+        Application->SetMainForm(&window);
         window.showMinimized();
         QTRY_VERIFY(Application->IsIconic());
         Application->Restore();
         QTRY_VERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());
         QVERIFY(!Application->IsIconic());
+        Application->SetMainForm(nullptr);
     }
 
     void restoreLeavesAHiddenWindowHidden()
