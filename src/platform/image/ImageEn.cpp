@@ -48,7 +48,7 @@ void TImageEnIO::LoadFromFile(const QString &path)
     LoadFromFileForSize(path, {});
 }
 
-void TImageEnIO::LoadFromFileForSize(const QString &path, QSize wanted)
+void TImageEnIO::LoadFromFileForSize(const QString &path, QSize fitBox)
 {
     const QByteArray file = ReadWholeFile(path);
     try {
@@ -61,7 +61,7 @@ void TImageEnIO::LoadFromFileForSize(const QString &path, QSize wanted)
         }
         case PictureFormat::Jpeg: {
             QSize stored;
-            QImage picture = ReadJpeg(file, wanted, &stored);
+            QImage picture = ReadJpeg(file, fitBox, &stored);
             m_fileSize = stored;
             m_image.SetBitmap(picture);
             return;

@@ -20,9 +20,10 @@ public:
 
     // JPEG or BMP, told apart by the file's content.
     void LoadFromFile(const QString &path);
-    // The same, but a JPEG may come out smaller (never below twice `wanted`)
-    // when that decodes faster; FileWidth/FileHeight keep the stored size.
-    void LoadFromFileForSize(const QString &path, QSize wanted);
+    // For a picture that will be fitted into fitBox: a JPEG may come out
+    // smaller (never below twice its fitted size) when that decodes faster.
+    // FileWidth/FileHeight keep the stored size.
+    void LoadFromFileForSize(const QString &path, QSize fitBox);
     // BMP (24-bit) for ".bmp", JPEG (quality 80) for ".jpg" or ".jpeg",
     // whatever the letter case; the file is replaced only once written whole.
     void SaveToFile(const QString &path);

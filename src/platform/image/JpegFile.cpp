@@ -47,12 +47,14 @@ void InstallErrorManager(jpeg_common_struct &info, ErrorManager &errors)
     errors.message[0] = '\0';
 }
 
-// Smallest eighth-scale that keeps the picture at least twice the wanted size,
-// so that the linear resample after it still sees every source pixel.
-unsigned ScaleNumerator(const jpeg_decompress_struct &info, QSize wanted)
+// Smallest eighth-scale that keeps the picture at least twice the size it gets
+// fitted into the box, so that the linear resample after it still sees every
+// source pixel.
+unsigned ScaleNumerator(const jpeg_decompress_struct &info, QSize fitBox)
 {
-    if (wanted.isEmpty())
+    if (fitBox.isEmpty())
         return 8;
+    const QSize wanted = QSize(int(info.image_width), int(info.image_height)).scaled(fitBox, Qt::KeepAspectRatio);
     for (unsigned numerator = 1; numerator < 8; ++numerator) {
         const qint64 scaledWidth = (qint64(info.image_width) * numerator + 7) / 8;
         const qint64 scaledHeight = (qint64(info.image_height) * numerator + 7) / 8;
@@ -65,7 +67,7 @@ unsigned ScaleNumerator(const jpeg_decompress_struct &info, QSize wanted)
 struct DecodeRequest
 {
     const QByteArray *file;
-    QSize wanted;
+    QSize fitBox;
     QImage *picture;
     QSize *sourceSize;
 };
@@ -92,7 +94,7 @@ bool Decode(const DecodeRequest &request, char *reason)
         return false;
     }
     *request.sourceSize = QSize(int(info.image_width), int(info.image_height));
-    info.scale_num = ScaleNumerator(info, request.wanted);
+    info.scale_num = ScaleNumerator(info, request.fitBox);
     info.scale_denom = 8;
     info.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
@@ -178,12 +180,12 @@ bool EndsWithEndOfImage(std::FILE *stream)
 
 } // namespace
 
-QImage ReadJpeg(const QByteArray &file, QSize wanted, QSize *sourceSize)
+QImage ReadJpeg(const QByteArray &file, QSize fitBox, QSize *sourceSize)
 {
     QImage picture;
     QSize size;
     char reason[JMSG_LENGTH_MAX] = {};
-    if (!Decode({&file, wanted, &picture, &size}, reason))
+    if (!Decode({&file, fitBox, &picture, &size}, reason))
         throw Exception(QString::fromLocal8Bit(reason));
     if (sourceSize)
         *sourceSize = size;

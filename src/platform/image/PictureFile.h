@@ -30,10 +30,10 @@ std::optional<QSize> ReadBmpSize(const QByteArray &head, qint64 fileSize);
 // The picture as a 24-bit bottom-up BMP file.
 QByteArray WriteBmp(const QImage &picture);
 
-// JPEG through libjpeg. With a wanted size the decoder may scale down by a
-// power of two while decoding, never below twice the wanted size;
-// sourceSize receives the size stored in the file.
-QImage ReadJpeg(const QByteArray &file, QSize wanted = {}, QSize *sourceSize = nullptr);
+// JPEG through libjpeg. Given the box the picture will be fitted into, the
+// decoder may scale down in eighths while decoding, never below twice the
+// fitted size; sourceSize receives the size stored in the file.
+QImage ReadJpeg(const QByteArray &file, QSize fitBox = {}, QSize *sourceSize = nullptr);
 // The size from the frame header, when the tables parse and the file ends
 // with its end-of-image marker, else nothing (the caller then decodes).
 std::optional<QSize> ReadJpegSize(const QString &path);

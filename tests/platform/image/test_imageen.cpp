@@ -304,14 +304,15 @@ void TestImageEn::reducedJpegLoadKeepsStoredSize()
     QTemporaryDir folder;
     const QString path = WriteFile(folder, QStringLiteral("big.jpg"), JpegOf(Gradient(1280, 720)));
     TImageEn image;
-    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(64, 36));
+    // Fitted into 64 x 64 the picture is 64 x 36: an eighth (160 x 90) still has twice that.
+    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(64, 64));
     QCOMPARE(image.GetImageEnIO()->FileWidth(), 1280);
     QCOMPARE(image.GetImageEnIO()->FileHeight(), 720);
     QCOMPARE(image.GetBitmap().size(), QSize(160, 90));
 
-    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(400, 225));
+    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(400, 400));
     QCOMPARE(image.GetBitmap().size(), QSize(800, 450));
-    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(700, 400));
+    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(700, 700));
     QCOMPARE(image.GetBitmap().size(), QSize(1280, 720));
 }
 

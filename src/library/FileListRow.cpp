@@ -1,0 +1,112 @@
+#include "library/FileListRow.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString TwoDigits(int number)
+{
+    return number < 10 ? QStringLiteral("0") + QString::number(number) : QString::number(number);
+}
+
+constexpr qint64 TicksPerSecond = 10000000;
+
+QStringList NamesWithExtension(const QStringList &names, QLatin1String extension)
+{
+    QStringList matching;
+    for (const QString &name : names)
+        if (name.endsWith(extension, Qt::CaseInsensitive))
+            matching << name;
+    return matching;
+}
+
+} // namespace
+
+QString FormatDuration(int seconds)
+{
+    return TwoDigits(seconds / 3600) + QLatin1Char(':') + TwoDigits(seconds % 3600 / 60) + QLatin1Char(':')
+        + TwoDigits(seconds % 60);
+}
+
+int DurationSeconds(qint64 duration)
+{
+    return int(duration / TicksPerSecond);
+}
+
+QString MegabytesText(qint64 bytes)
+{
+    return FormatFloat(QStringLiteral("0.00"), double(bytes) * (1.0 / 1024) * (1.0 / 1024));
+}
+
+QString ImageSizeText(qint64 bytes)
+{
+    return MegabytesText(bytes) + QStringLiteral(" MB");
+}
+
+QString VideoSizeText(qint64 bytes, int seconds)
+{
+    return MegabytesText(bytes) + QStringLiteral(" MB - ") + FormatDuration(seconds);
+}
+
+QString RecordingSizeText(qint64 kilobytes, const QString &clock)
+{
+    return FormatFloat(QStringLiteral("0.00"), double(kilobytes) / 1024) + QStringLiteral(" MB - ") + clock;
+}
+
+QString ExtensionText(const QString &path)
+{
+    return path.right(3).toUpper();
+}
+
+QString PictureTypeText(int width, int height, const QString &path)
+{
+    return QStringLiteral("%1 x %2 %3").arg(width).arg(height).arg(ExtensionText(path));
+}
+
+TDateTime FileDate(const QString &path)
+{
+    QDateTime written = QFileInfo(path).lastModified().toLocalTime();
+    const QTime time = written.time();
+    written.setTime(QTime(time.hour(), time.minute(), time.second() / 2 * 2));
+    return ToDateTime(written);
+}
+
+QString FileDateText(const QString &path)
+{
+    return DateTimeText(FileDate(path));
+}
+
+qint64 FileSizeInBytes(const QString &path)
+{
+    return QFileInfo(path).size();
+}
+
+FileCounts CountFileKinds(const QStringList &captions)
+{
+    FileCounts counts;
+    for (const QString &caption : captions) {
+        const QString kind = caption.right(3).toLower();
+        if (kind == QLatin1String("jpg") || kind == QLatin1String("bmp"))
+            ++counts.images;
+        else if (kind == QLatin1String("avi") || kind == QLatin1String("wmv"))
+            ++counts.videos;
+    }
+    return counts;
+}
+
+QString FileCountsText(const FileCounts &counts)
+{
+    return QStringLiteral("%1 Images, %2 Videos").arg(counts.images).arg(counts.videos);
+}
+
+SaveFolderListing ListSaveFolder(const QString &folder)
+{
+    // Without QDir::Hidden and QDir::System: no dot files, no broken links,
+    // no sockets or devices.
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
+    SaveFolderListing listing;
+    listing.images = NamesWithExtension(names, QLatin1String(".jpg")) + NamesWithExtension(names, QLatin1String(".bmp"));
+    listing.videos = NamesWithExtension(names, QLatin1String(".avi")) + NamesWithExtension(names, QLatin1String(".wmv"));
+    return listing;
+}

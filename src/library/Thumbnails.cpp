@@ -1,0 +1,122 @@
+#include "library/Thumbnails.h"
+
+#include "platform/image/ImageEn.h"
+#include "platform/image/PictureFile.h"
+#include "platform/image/Resample.h"
+#include "platform/ui/SysUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+// A cache file is a small BMP; anything far larger is not one of ours.
+constexpr qint64 MaxCacheFileSize = qint64(16) << 20;
+
+void CopyInto(QImage &target, const QImage &source, QPoint at)
+{
+    const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
+    const QRect area = QRect(at, pixels.size()).intersected(target.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(target.scanLine(y) + area.left() * 4, pixels.constScanLine(y - at.y()) + (area.left() - at.x()) * 4,
+                    size_t(area.width()) * 4);
+}
+
+} // namespace
+
+QString ThumbnailCacheFolder(const QString &saveFolder)
+{
+    return saveFolder + QStringLiteral("/ThumbImage");
+}
+
+QString ThumbnailCachePath(const QString &saveFolder, const QString &path)
+{
+    return ThumbnailCacheFolder(saveFolder) + QStringLiteral("/Thumb") + QFileInfo(path).fileName();
+}
+
+QString VideoFrameName(const QString &videoPath)
+{
+    const QString name = QFileInfo(videoPath).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".bmp");
+}
+
+QSize ThumbnailScaledSize(QSize picture, QSize box)
+{
+    if (picture.width() < picture.height())
+        return ResampleSize(picture, -1, box.height());
+    return ResampleSize(picture, box.width(), -1);
+}
+
+QRect ThumbnailPlacement(QSize scaled)
+{
+    const int w = scaled.width();
+    const int h = scaled.height();
+    if (w >= h)
+        return QRect(0, (w - h) / 2, w, h);
+    return QRect((h - w) / 2, 0, w, h);
+}
+
+QColor ThumbnailWindowColour()
+{
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
+}
+
+std::optional<Thumbnail> MakeThumbnailPicture(const QString &path, QSize box, const QColor &window)
+{
+    TImageEn image;
+    try {
+        image.GetImageEnIO()->LoadFromFileForSize(path, box);
+    } catch (const Exception &) {
+        return std::nullopt;
+    }
+    const QSize source(image.GetImageEnIO()->FileWidth(), image.GetImageEnIO()->FileHeight());
+    const QSize scaled = ThumbnailScaledSize(source, box);
+    image.GetImageEnProc()->Resample(scaled.width(), scaled.height(), rfFastLinear);
+
+    QImage thumbnail(box, QImage::Format_RGB32);
+    thumbnail.fill(window);
+    CopyInto(thumbnail, image.GetBitmap(), ThumbnailPlacement(scaled).topLeft());
+    return Thumbnail{thumbnail, source};
+}
+
+bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage &thumbnail)
+{
+    const QString folder = ThumbnailCacheFolder(saveFolder);
+    if (!QFileInfo(folder).isDir())
+        QDir().mkdir(folder);
+    const QByteArray bytes = WriteBmp(thumbnail);
+    QSaveFile file(ThumbnailCachePath(saveFolder, path));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+std::optional<QImage> LoadCachedThumbnail(const QString &cachePath)
+{
+    QFile file(cachePath);
+    if (!QFileInfo(cachePath).isFile() || file.size() > MaxCacheFileSize || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        return ReadBmp(file.readAll());
+    } catch (const Exception &) {
+        return std::nullopt;
+    }
+}
+
+QSize PictureFileSize(const QString &path)
+{
+    if (const std::optional<QSize> fromHeader = PictureSizeFromHeader(path))
+        return *fromHeader;
+    TImageEn image;
+    try {
+        image.GetImageEnIO()->LoadFromFile(path);
+    } catch (const Exception &) {
+        return {0, 0};
+    }
+    return image.GetBitmap().size();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// The thumbnail cache of a save folder: the pictures behind the file list's
+// thumbnail view, kept in "ThumbImage" so that a start need not decode and
+// scale every picture again.
+
+QString ThumbnailCacheFolder(const QString &saveFolder);
+// Cache folder + "/Thumb" + the file name of path, extension kept: photo.jpg
+// is cached as ThumbImage/Thumbphoto.jpg, a BMP file whatever its name says.
+QString ThumbnailCachePath(const QString &saveFolder, const QString &path);
+// The name of a video's first-frame file: the video's name with ".bmp" in
+// place of its extension (so its cache file is "Thumb" + base name + ".bmp").
+QString VideoFrameName(const QString &videoPath);
+
+// The size a picture is scaled to: the longer side becomes the box's
+// (portrait by height, landscape and square by width), the other derived.
+QSize ThumbnailScaledSize(QSize picture, QSize box);
+// Where the scaled picture goes on the thumbnail: centred across its shorter
+// side, from the top left along its longer one.
+QRect ThumbnailPlacement(QSize scaled);
+
+// The background of the thumbnails: the colour of a list's window.
+QColor ThumbnailWindowColour();
+
+struct Thumbnail
+{
+    QImage picture;    // box-sized, the scaled picture on the window colour
+    QSize sourceSize;  // the picture's size in its file
+};
+// Nothing when the file cannot be read as a JPEG or BMP picture.
+std::optional<Thumbnail> MakeThumbnailPicture(const QString &path, QSize box, const QColor &window);
+
+// Writes the cache file (making the cache folder); false when it could not.
+bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage &thumbnail);
+// A cached thumbnail as it is stored; nothing when the file is missing or is
+// no BMP picture.
+std::optional<QImage> LoadCachedThumbnail(const QString &cachePath);
+
+// The picture's size, from the file's header where that suffices, else by
+// decoding it; 0 x 0 for a file that is no readable picture.
+QSize PictureFileSize(const QString &path);

@@ -1,0 +1,202 @@
+#include "library/Thumbnails.h"
+
+#include "platform/image/PictureFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+const QSize Box(64, 64);
+const QColor Window(255, 255, 255);
+const QColor Red(220, 20, 30);
+
+QString WritePicture(const QString &path, const QSize &size, const QColor &colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QByteArray bytes = path.endsWith(QLatin1String(".jpg")) ? WriteJpeg(picture, 95) : WriteBmp(picture);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+bool Near(const QColor &actual, const QColor &expected, int tolerance)
+{
+    return std::abs(actual.red() - expected.red()) <= tolerance
+        && std::abs(actual.green() - expected.green()) <= tolerance
+        && std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestThumbnails : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cacheFileHoldsScaledPictureInPlace_data();
+    void cacheFileHoldsScaledPictureInPlace();
+    void cacheNames_data();
+    void cacheNames();
+    void unreadablePicturesGiveNoThumbnail_data();
+    void unreadablePicturesGiveNoThumbnail();
+    void cachedThumbnailIsReadOnlyWhenWhole();
+    void storeFailsQuietlyWhereCacheCannotBeWritten();
+};
+
+void TestThumbnails::cacheFileHoldsScaledPictureInPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("drawn");
+
+    QTest::newRow("640 x 480") << "landscape.bmp" << QSize(640, 480) << QRect(0, 8, 64, 48);
+    QTest::newRow("640 x 480 JPEG") << "landscape.jpg" << QSize(640, 480) << QRect(0, 8, 64, 48);
+    QTest::newRow("480 x 640") << "portrait.bmp" << QSize(480, 640) << QRect(8, 0, 48, 64);
+    QTest::newRow("100 x 100") << "square.bmp" << QSize(100, 100) << QRect(0, 0, 64, 64);
+    QTest::newRow("100 x 30") << "wide.bmp" << QSize(100, 30) << QRect(0, 22, 64, 19);
+    QTest::newRow("1000 x 10") << "line.bmp" << QSize(1000, 10) << QRect(0, 31, 64, 1);
+    QTest::newRow("10 x 1000") << "column.jpg" << QSize(10, 1000) << QRect(31, 0, 1, 64);
+    QTest::newRow("32 x 24 enlarged") << "small.bmp" << QSize(32, 24) << QRect(0, 8, 64, 48);
+    QTest::newRow("1280 x 720 JPEG") << "hd.jpg" << QSize(1280, 720) << QRect(0, 14, 64, 36);
+}
+
+void TestThumbnails::cacheFileHoldsScaledPictureInPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QRect, drawn);
+    QTemporaryDir save;
+    const QString path = WritePicture(save.filePath(name), size, Red);
+
+    const std::optional<Thumbnail> thumbnail = MakeThumbnailPicture(path, Box, Window);
+    QVERIFY(thumbnail);
+    QCOMPARE(thumbnail->sourceSize, size);
+    QVERIFY(StoreThumbnail(save.path(), path, thumbnail->picture));
+
+    // Read back by Qt's own BMP reader, pixel by pixel.
+    const QString cachePath = save.filePath(QStringLiteral("ThumbImage/Thumb") + name);
+    const QByteArray cacheBytes = ReadAll(cachePath);
+    QVERIFY(cacheBytes.startsWith("BM"));
+    QCOMPARE(qFromLittleEndian<quint16>(cacheBytes.constData() + 28), quint16(24));
+    QImageReader reader(cachePath, "bmp");
+    const QImage cached = reader.read();
+    QCOMPARE(cached.size(), Box);
+    const int tolerance = name.endsWith(QLatin1String(".jpg")) ? 8 : 0;
+    for (int y = 0; y < Box.height(); ++y)
+        for (int x = 0; x < Box.width(); ++x) {
+            const QColor expected = drawn.contains(x, y) ? Red : Window;
+            const QColor actual = cached.pixelColor(x, y);
+            if (!Near(actual, expected, tolerance))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")
+                                     .arg(x).arg(y).arg(actual.name(), expected.name())));
+        }
+}
+
+void TestThumbnails::cacheNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cacheName");
+    QTest::addColumn<QString>("frameName");
+
+    QTest::newRow("picture") << "/save/photo.jpg" << "Thumbphoto.jpg" << "photo.bmp";
+    QTest::newRow("bmp beside it") << "/save/photo.bmp" << "Thumbphoto.bmp" << "photo.bmp";
+    QTest::newRow("video") << "/save/Videoclip3.avi" << "ThumbVideoclip3.avi" << "Videoclip3.bmp";
+    QTest::newRow("dots in the name") << "/save/a.b c.wmv" << "Thumba.b c.wmv" << "a.b c.bmp";
+}
+
+void TestThumbnails::cacheNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, cacheName);
+    QFETCH(QString, frameName);
+    QCOMPARE(ThumbnailCachePath(QStringLiteral("/save"), path), QStringLiteral("/save/ThumbImage/") + cacheName);
+    QCOMPARE(VideoFrameName(path), frameName);
+    // A video's thumbnail is cached under the name of its frame file.
+    QCOMPARE(ThumbnailCachePath(QStringLiteral("/save"), VideoFrameName(path)),
+             QStringLiteral("/save/ThumbImage/Thumb") + frameName);
+}
+
+void TestThumbnails::unreadablePicturesGiveNoThumbnail_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(Red);
+    const QByteArray jpeg = WriteJpeg(picture, 80);
+    const QByteArray bmp = WriteBmp(picture);
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("text") << QByteArray("GIF89a, or something else");
+    QTest::newRow("truncated JPEG") << jpeg.left(jpeg.size() * 2 / 3);
+    QTest::newRow("truncated BMP") << bmp.left(bmp.size() - 1000);
+    QTest::newRow("BMP header only") << bmp.left(54);
+}
+
+void TestThumbnails::unreadablePicturesGiveNoThumbnail()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir save;
+    const QString path = save.filePath(QStringLiteral("broken.jpg"));
+    if (!bytes.isNull())
+        WriteAll(path, bytes);
+    QVERIFY(!MakeThumbnailPicture(path, Box, Window));
+    QCOMPARE(PictureFileSize(path), QSize(0, 0));
+}
+
+void TestThumbnails::cachedThumbnailIsReadOnlyWhenWhole()
+{
+    QTemporaryDir save;
+    const QString path = WritePicture(save.filePath(QStringLiteral("photo.jpg")), QSize(320, 240), Red);
+    QCOMPARE(PictureFileSize(path), QSize(320, 240));
+    const std::optional<Thumbnail> thumbnail = MakeThumbnailPicture(path, Box, Window);
+    QVERIFY(thumbnail);
+    const QString cachePath = ThumbnailCachePath(save.path(), path);
+    QVERIFY(!LoadCachedThumbnail(cachePath));
+
+    QVERIFY(StoreThumbnail(save.path(), path, thumbnail->picture));
+    const std::optional<QImage> cached = LoadCachedThumbnail(cachePath);
+    QVERIFY(cached);
+    QCOMPARE(*cached, thumbnail->picture);
+
+    const QByteArray whole = ReadAll(cachePath);
+    WriteAll(cachePath, whole.left(whole.size() / 2));
+    QVERIFY(!LoadCachedThumbnail(cachePath));
+    // A JPEG under a cache name is not one of ours either.
+    WriteAll(cachePath, ReadAll(path));
+    QVERIFY(!LoadCachedThumbnail(cachePath));
+}
+
+void TestThumbnails::storeFailsQuietlyWhereCacheCannotBeWritten()
+{
+    QTemporaryDir save;
+    const QString path = WritePicture(save.filePath(QStringLiteral("photo.bmp")), QSize(64, 64), Red);
+    // A plain file where the cache folder should be.
+    WriteAll(save.filePath(QStringLiteral("ThumbImage")), "not a folder");
+    const std::optional<Thumbnail> thumbnail = MakeThumbnailPicture(path, Box, Window);
+    QVERIFY(thumbnail);
+    QVERIFY(!StoreThumbnail(save.path(), path, thumbnail->picture));
+    QVERIFY(!StoreThumbnail(QStringLiteral("/no/such/folder"), path, thumbnail->picture));
+}
+
+QTEST_GUILESS_MAIN(TestThumbnails)
+#include "test_thumbnails.moc"
