@@ -135,10 +135,11 @@ private:
     }
 
     // One icon carries the row's picture of both lists; each view picks the one
-    // of its own icon size.
+    // of its own icon size. A row without a picture keeps the room of one, so
+    // that captions stay in line.
     QIcon iconFor(int imageIndex) const
     {
-        if (imageIndex < 0 || (!smallImages && !largeImages))
+        if (!smallImages && !largeImages)
             return {};
         auto cached = m_icons.constFind(imageIndex);
         if (cached != m_icons.constEnd())
@@ -150,7 +151,7 @@ private:
         return icon;
     }
 
-    // A list without a picture at the index shows an empty space of its size
+    // A list without a picture at the index gives an empty space of its size
     // rather than the other list's picture scaled.
     static void addPicture(QIcon &icon, const TImageList *images, int imageIndex)
     {

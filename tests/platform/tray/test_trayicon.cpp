@@ -71,6 +71,10 @@ private:
     std::unique_ptr<QObject> owner;
     TCoolTrayIcon *tray = nullptr;
 
+    void startTrayHost();
+    void stopTrayHost();
+    void createTrayIcon();
+
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
@@ -82,31 +86,28 @@ private Q_SLOTS:
     void onlyDoubleClickRunsHandler();
     void rightClickShowsPopupMenu();
     void hintAndVisibilitySwitchOff();
+    void iconDocksWhenTrayHostComesLater();
 };
 
-void TestTrayIcon::initTestCase()
+void TestTrayIcon::startTrayHost()
 {
     trayHost.start("trayer", {"--edge", "top", "--SetDockType", "true", "--expand", "false",
                               "--widthtype", "pixel", "--width", "200", "--height", "24"});
     QVERIFY2(trayHost.waitForStarted(10000), qPrintable("trayer: " + trayHost.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 20000);
-    for (const QColor &colour : iconColours) {
-        QPixmap picture(16, 16);
-        picture.fill(colour);
-        icons.Add(picture);
-    }
-    menu.addAction("Record");
-    menu.addAction("Exit");
 }
 
-void TestTrayIcon::cleanupTestCase()
+void TestTrayIcon::stopTrayHost()
 {
     trayHost.terminate();
     if (!trayHost.waitForFinished(5000))
         trayHost.kill();
+    trayHost.waitForFinished(5000);
+    QTRY_VERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
 }
 
-void TestTrayIcon::init()
+// Set up as the main window does, in the same order.
+void TestTrayIcon::createTrayIcon()
 {
     owner = std::make_unique<QObject>();
     tray = new TCoolTrayIcon(owner.get());
@@ -118,6 +119,28 @@ void TestTrayIcon::init()
     tray->SetShowHint(true);
     tray->SetHint(twoLineHint);
     tray->SetIconVisible(true);
+}
+
+void TestTrayIcon::initTestCase()
+{
+    startTrayHost();
+    for (const QColor &colour : iconColours) {
+        QPixmap picture(16, 16);
+        picture.fill(colour);
+        icons.Add(picture);
+    }
+    menu.addAction("Record");
+    menu.addAction("Exit");
+}
+
+void TestTrayIcon::cleanupTestCase()
+{
+    stopTrayHost();
+}
+
+void TestTrayIcon::init()
+{
+    createTrayIcon();
     QTRY_VERIFY(trayArea().isValid());
 }
 
@@ -206,6 +229,25 @@ void TestTrayIcon::hintAndVisibilitySwitchOff()
     QTRY_VERIFY(!dockedWidget());
     tray->SetIconVisible(true);
     QTRY_VERIFY(trayArea().isValid());
+}
+
+void TestTrayIcon::iconDocksWhenTrayHostComesLater()
+{
+    // The host goes away and comes back while the icon is shown.
+    stopTrayHost();
+    QTRY_VERIFY(!trayArea().isValid());
+    startTrayHost();
+    QTRY_VERIFY(trayArea().isValid());
+
+    // The program starts before any host (as it may at the start of a session).
+    owner.reset();
+    stopTrayHost();
+    createTrayIcon();
+    QVERIFY(!trayArea().isValid());
+    startTrayHost();
+    QTRY_VERIFY(trayArea().isValid());
+    QTRY_COMPARE(shownColour(trayArea()), iconColours.at(4));
+    QCOMPARE(tray->SystemTrayIcon()->toolTip(), twoLineHint);
 }
 
 QTEST_MAIN(TestTrayIcon)

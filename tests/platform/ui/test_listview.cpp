@@ -127,6 +127,8 @@ private Q_SLOTS:
     void viewSwitchKeepsSelectedRow();
     void mouseAndKeysReachTheOwner_data();
     void mouseAndKeysReachTheOwner();
+    void makeVisibleScrollsRowWhollyIntoView_data();
+    void makeVisibleScrollsRowWhollyIntoView();
     void rightClickSelectsRowAndShowsMenu_data();
     void rightClickSelectsRowAndShowsMenu();
     void customDrawPaintsRowRed_data();
@@ -335,6 +337,30 @@ void TestListView::mouseAndKeysReachTheOwner()
     QCOMPARE(list->Count(), 3);
 }
 
+void TestListView::makeVisibleScrollsRowWhollyIntoView_data()
+{
+    mouseAndKeysReachTheOwner_data();
+}
+
+void TestListView::makeVisibleScrollsRowWhollyIntoView()
+{
+    QFETCH(TViewStyle, style);
+    TImageList thumbnails(64, 64);
+    list->SetLargeImages(&thumbnails);
+    for (int row = 0; row < 80; ++row)
+        list->Add(listItem("Snapshot" + QString::number(row) + ".jpg", {}, thumbnails.Add(filled(64, Qt::gray))));
+    show(style);
+    const QRect viewport = view(style)->viewport()->rect();
+    QVERIFY(!viewport.contains(rowRect(style, 79)));
+
+    list->MakeVisible(79);
+    QVERIFY(viewport.contains(rowRect(style, 79)));
+    list->MakeVisible(0);
+    QVERIFY(viewport.contains(rowRect(style, 0)));
+    list->Arrange();
+    QVERIFY(viewport.contains(rowRect(style, 0)));
+}
+
 void TestListView::rightClickSelectsRowAndShowsMenu_data()
 {
     mouseAndKeysReachTheOwner_data();
@@ -431,7 +457,6 @@ void TestListView::imageIndexAddressesBothImageLists()
     const QIcon icon = details->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
     QCOMPARE(icon.pixmap(details->iconSize()).size(), QSize(16, 16));
     QCOMPARE(icon.pixmap(list->IconView()->iconSize()).size(), QSize(64, 64));
-    QVERIFY(!details->model()->index(2, 0).data(Qt::DecorationRole).isValid());
     QImage painted = paintedViewport(details);
     QCOMPARE(countPixels(painted, rowRect(TViewStyle::vsReport, 0), isBlue), 16 * 16);
     QCOMPARE(countPixels(painted, painted.rect(), isGreen), 0);
@@ -449,6 +474,8 @@ void TestListView::imageIndexAddressesBothImageLists()
     QCOMPARE(countPixels(painted, rowRect(TViewStyle::vsIcon, 1), isMagenta), 64 * 64);
     QCOMPARE(countPixels(painted, painted.rect(), isBlue), 0);
     QCOMPARE(countPixels(painted, painted.rect(), isYellow), 0);
+    // A row without a picture keeps its caption in line with the others.
+    QCOMPARE(rowRect(TViewStyle::vsIcon, 2).bottom(), rowRect(TViewStyle::vsIcon, 0).bottom());
 }
 
 QTEST_MAIN(TestListView)
