@@ -1,0 +1,158 @@
+#include "platform/capture/CaptureGraph.h"
+#include "platform/capture/BusRelay.h"
+#include "platform/capture/DeviceCatalog.h"
+#include "platform/capture/FrameStore.h"
+#include "platform/capture/GstSupport.h"
+
+namespace capture {
+namespace {
+
+const int FirstPictureTimeoutMs = 5000;
+
+GstElementPtr MakeCapsFilter(const QString &capsText)
+{
+    GstElementPtr filter = MakeElement("capsfilter");
+    if (filter && !capsText.isEmpty()) {
+        GstCapsPtr caps(gst_caps_from_string(capsText.toUtf8().constData()));
+        g_object_set(filter.get(), "caps", caps.get(), nullptr);
+    }
+    return filter;
+}
+
+} // namespace
+
+CaptureGraph::CaptureGraph(FrameStore &frames, Listener listener)
+    : m_frames(frames), m_listener(std::move(listener))
+{
+}
+
+CaptureGraph::~CaptureGraph()
+{
+    if (m_pipeline)
+        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    m_busRelay.reset();
+    m_frames.Clear();
+}
+
+bool CaptureGraph::Start(const GraphSettings &settings, const ColourValues &colours, double volume, double panorama)
+{
+    m_settings = settings;
+    m_pipeline = MakeElement("pipeline", "capture");
+    if (!m_pipeline || !BuildVideo(settings) || (settings.withAudio && !BuildAudio(settings)))
+        return false;
+    ApplyColourValues(m_colourBalance.get(), colours);
+    SetAudioLevel(volume, panorama);
+    GstBusPtr bus(gst_element_get_bus(m_pipeline.get()));
+    m_busRelay = std::make_unique<BusRelay>(
+        bus.get(), [this](GstMessage *message) { HandleOnGuiThread(message); },
+        [this](GstMessage *message) { ObserveOnPostingThread(message); });
+    m_frames.Clear();
+    if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    // A camera that cannot be opened or negotiated says so before its first picture.
+    return m_frames.WaitForFrame(FirstPictureTimeoutMs) && !SourceFailed();
+}
+
+bool CaptureGraph::BuildVideo(const GraphSettings &settings)
+{
+    m_videoSource = DeviceCatalog::Instance().MakeVideoSource(settings.videoDevice);
+    GstElementPtr filter = MakeCapsFilter(settings.streamCaps);
+    GstElementPtr sink;
+    if (!m_videoSource || !filter || !MakeElements({{&m_videoTee, "tee"}, {&sink, "appsink"}}))
+        return false;
+    g_object_set(m_videoTee.get(), "allow-not-linked", TRUE, nullptr);
+    GstCapsPtr raw(gst_caps_from_string("video/x-raw"));
+    g_object_set(sink.get(), "caps", raw.get(), "sync", FALSE, "max-buffers", 1u, "drop", TRUE, "qos", FALSE,
+                 "enable-last-sample", FALSE, nullptr);
+    m_frames.Attach(sink.get());
+
+    std::vector<GstElement *> chain{m_videoSource.get(), filter.get()};
+    GstElementPtr decoder;
+    if (settings.streamCaps.startsWith(QLatin1String("image/jpeg"))) {
+        if (!(decoder = MakeElement("jpegdec")))
+            return false;
+        chain.push_back(decoder.get());
+    }
+    if (HasOwnColourControls(m_videoSource.get())) {
+        m_colourBalance = RefObject(m_videoSource.get());
+    } else {
+        if (!(m_colourBalance = MakeElement("videobalance")))
+            return false;
+        chain.push_back(m_colourBalance.get());
+    }
+    chain.insert(chain.end(), {m_videoTee.get(), sink.get()});
+    return AddAndLink(GST_BIN(m_pipeline.get()), chain);
+}
+
+bool CaptureGraph::BuildAudio(const GraphSettings &settings)
+{
+    m_audioSource = DeviceCatalog::Instance().MakeAudioSource(settings.audioDevice, settings.audioInput);
+    GstElementPtr convert, resample, convertAgain;
+    GstElementPtr format = MakeCapsFilter(settings.audioCaps);
+    if (!m_audioSource || !format
+        || !MakeElements({{&convert, "audioconvert"}, {&resample, "audioresample"}, {&m_volume, "volume"},
+                          {&m_panorama, "audiopanorama"}, {&convertAgain, "audioconvert"}, {&m_audioTee, "tee"}}))
+        return false;
+    g_object_set(m_audioTee.get(), "allow-not-linked", TRUE, nullptr);
+    return AddAndLink(GST_BIN(m_pipeline.get()), {m_audioSource.get(), convert.get(), resample.get(), m_volume.get(),
+                                                  m_panorama.get(), convertAgain.get(), format.get(),
+                                                  m_audioTee.get()});
+}
+
+void CaptureGraph::SetAudioLevel(double volume, double panorama)
+{
+    if (m_volume)
+        g_object_set(m_volume.get(), "volume", volume, nullptr);
+    if (m_panorama)
+        g_object_set(m_panorama.get(), "panorama", float(panorama), nullptr);
+}
+
+bool CaptureGraph::SourceFailed() const
+{
+    std::lock_guard lock(m_failureMutex);
+    return m_sourceFailed;
+}
+
+bool CaptureGraph::IsFromSource(GstObject *origin) const
+{
+    for (GstElement *source : {m_videoSource.get(), m_audioSource.get()}) {
+        if (source && (origin == GST_OBJECT(source) || gst_object_has_as_ancestor(origin, GST_OBJECT(source))))
+            return true;
+    }
+    return false;
+}
+
+void CaptureGraph::ObserveOnPostingThread(GstMessage *message)
+{
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
+        return;
+    if (!IsFromSource(GST_MESSAGE_SRC(message))) {
+        if (m_listener.otherErrorSeen)
+            m_listener.otherErrorSeen(message);
+        return;
+    }
+    {
+        std::lock_guard lock(m_failureMutex);
+        m_sourceFailed = true;
+    }
+    m_frames.Fail();
+}
+
+void CaptureGraph::HandleOnGuiThread(GstMessage *message)
+{
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
+        return;
+    GError *rawError = nullptr;
+    gchar *rawDebug = nullptr;
+    gst_message_parse_error(message, &rawError, &rawDebug);
+    GErrorPtr error(rawError);
+    GCharPtr debug(rawDebug);
+    qWarning("capture: %s: %s", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), error ? error->message : "");
+    if (!IsFromSource(GST_MESSAGE_SRC(message)) || m_failureReported)
+        return;
+    m_failureReported = true;
+    if (m_listener.sourceFailed)
+        m_listener.sourceFailed();
+}
+
+} // namespace capture

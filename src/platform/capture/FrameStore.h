@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/capture/GstHandles.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace capture {
+
+// The latest picture of an appsink. Streaming threads put, the GUI thread takes;
+// onNewFrame runs on the streaming thread after each put and may only post.
+class FrameStore
+{
+public:
+    explicit FrameStore(std::function<void()> onNewFrame);
+
+    // Feeds the store from the sink's preroll and every sample.
+    void Attach(GstElement *appsink);
+
+    GstSamplePtr Latest() const;
+    void Clear();
+
+    // Waits until a picture is there or Fail() is called; false on failure or timeout.
+    bool WaitForFrame(int timeoutMs);
+    void Fail();
+
+private:
+    static GstFlowReturn OnSample(GstElement *appsink, gpointer store);
+    static GstFlowReturn OnPreroll(GstElement *appsink, gpointer store);
+    void Put(GstSample *sample);
+
+    std::function<void()> m_onNewFrame;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    GstSamplePtr m_latest;
+    bool m_failed = false;
+};
+
+} // namespace capture

@@ -1,0 +1,62 @@
+#include "platform/capture/PictureConverter.h"
+
+namespace capture {
+
+PictureConverter::PictureConverter()
+{
+    gst_video_info_init(&m_input);
+    gst_video_info_init(&m_output);
+}
+
+PictureConverter::~PictureConverter() = default;
+
+bool PictureConverter::Prepare(const GstVideoInfo &input)
+{
+    if (m_converter && gst_video_info_is_equal(&input, &m_input))
+        return true;
+    m_converter.reset();
+    m_input = input;
+    // QImage::Format_RGB32 is BGRx in memory on little-endian machines.
+    gst_video_info_set_format(&m_output, G_BYTE_ORDER == G_LITTLE_ENDIAN ? GST_VIDEO_FORMAT_BGRx : GST_VIDEO_FORMAT_xRGB,
+                              guint(GST_VIDEO_INFO_WIDTH(&input)), guint(GST_VIDEO_INFO_HEIGHT(&input)));
+    GST_VIDEO_INFO_FPS_N(&m_output) = GST_VIDEO_INFO_FPS_N(&input);
+    GST_VIDEO_INFO_FPS_D(&m_output) = GST_VIDEO_INFO_FPS_D(&input);
+    m_converter.reset(gst_video_converter_new(&m_input, &m_output, nullptr));
+    return m_converter != nullptr;
+}
+
+QImage PictureConverter::ToImage(GstSample *sample)
+{
+    GstBuffer *buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    GstCaps *caps = sample ? gst_sample_get_caps(sample) : nullptr;
+    if (!buffer || !caps)
+        return {};
+    if (sample == m_lastSample.get() && !m_lastImage.isNull())
+        return m_lastImage;
+    GstVideoInfo input;
+    if (!gst_video_info_from_caps(&input, caps) || !Prepare(input))
+        return {};
+    QImage image(GST_VIDEO_INFO_WIDTH(&input), GST_VIDEO_INFO_HEIGHT(&input), QImage::Format_RGB32);
+    if (image.isNull() || image.bytesPerLine() != GST_VIDEO_INFO_PLANE_STRIDE(&m_output, 0))
+        return {};
+    GstVideoFrame in;
+    if (!gst_video_frame_map(&in, &m_input, buffer, GST_MAP_READ))
+        return {};
+    GstBuffer *target = gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(), gsize(image.sizeInBytes()), 0,
+                                                    gsize(image.sizeInBytes()), nullptr, nullptr);
+    GstVideoFrame out;
+    const bool mapped = gst_video_frame_map(&out, &m_output, target, GST_MAP_WRITE);
+    if (mapped) {
+        gst_video_converter_frame(m_converter.get(), &in, &out);
+        gst_video_frame_unmap(&out);
+    }
+    gst_buffer_unref(target);
+    gst_video_frame_unmap(&in);
+    if (!mapped)
+        return {};
+    m_lastSample = RefMiniObject(sample);
+    m_lastImage = image;
+    return image;
+}
+
+} // namespace capture

@@ -1,0 +1,760 @@
+#include "platform/capture/TVideoGrabber.h"
+#include "platform/capture/AudioFormats.h"
+#include "platform/capture/CaptureDialogs.h"
+#include "platform/capture/CaptureGraph.h"
+#include "platform/capture/Compressors.h"
+#include "platform/capture/DeviceCatalog.h"
+#include "platform/capture/FrameStore.h"
+#include "platform/capture/GstSupport.h"
+#include "platform/capture/MediaFacts.h"
+#include "platform/capture/MediaPlayer.h"
+#include "platform/capture/PictureConverter.h"
+#include "platform/capture/RecordBranch.h"
+#include "platform/capture/SnapshotWriter.h"
+
+#include <QMap>
+#include <QPainter>
+#include <QPair>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+using namespace capture;
+
+namespace {
+
+const int FullLevel = 65535;
+const int SnapshotJpegQuality = 90;
+
+int IndexIn(int index, int count)
+{
+    return index >= 0 && index < count ? index : -1;
+}
+
+QString Lines(const QStringList &items)
+{
+    return items.join(QLatin1Char('\n'));
+}
+
+QStringList CompressorNames(const std::vector<CompressorEntry> &entries)
+{
+    QStringList names;
+    for (const CompressorEntry &entry : entries)
+        names << entry.name;
+    return names;
+}
+
+const CompressorEntry *EntryAt(const std::vector<CompressorEntry> &entries, int index)
+{
+    return index >= 0 && index < int(entries.size()) ? &entries[std::size_t(index)] : nullptr;
+}
+
+bool IsWindowsMediaName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".wmv"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+struct TVideoGrabber::Private
+{
+    explicit Private(TVideoGrabber *owner);
+
+    TVideoGrabber *q;
+
+    int videoDevice = 0;
+    int audioDevice = 0;
+    QMap<int, int> audioInputByDevice;
+    QMap<QPair<int, int>, int> levelByInput;
+    int audioFormat = DefaultAudioFormatIndex();
+    int videoCompressor = 0;
+    int audioCompressor = 0;
+    bool audioRecording = false;
+    int balance = 0;
+    double frameRate = 0;
+    TVideoSource videoSource = vs_VideoCaptureDevice;
+    bool recordingCanPause = false;
+    TCompressionMode compressionMode = cm_CompressOnTheFly;
+    TCompressionType compressionType = ct_AudioVideo;
+    QString recordingFileName;
+    bool holdRecording = false;
+    QString playerFileName;
+    bool autoStartPlayer = true;
+
+    QMap<QString, int> streamFormatByCamera;
+    QMap<QString, ColourValues> coloursByCamera;
+    QMap<QString, int> tuningByCompressor;
+
+    std::atomic<bool> repaintPending{false};
+    FrameStore frames;
+    PictureConverter converter;
+    MediaPlayer player;
+    std::unique_ptr<CaptureGraph> graph;
+    std::unique_ptr<RecordBranch> recording;
+    std::mutex observedRecordingMutex;
+    RecordBranch *observedRecording = nullptr;
+    quint64 lastRecordingBytes = 0;
+    bool deviceLostReported = false;
+    const void *cameraKey = nullptr;
+    const void *microphoneKey = nullptr;
+    QMetaObject::Connection removalWatch;
+    mutable int lastWidth = 0;
+    mutable int lastHeight = 0;
+
+    int AudioInputIndex() const;
+    QString CameraName() const;
+    GraphSettings WantedGraph() const;
+    double Volume() const;
+    double Panorama() const;
+    bool PreviewRunning() const;
+    bool StartGraph(const GraphSettings &settings);
+    void StopGraph();
+    void ReportDeviceLost();
+    void OnDeviceRemoved(const void *deviceKey);
+    void OnOtherError(GstMessage *message);
+    void ApplyAudioLevel();
+    void RememberSize() const;
+    int Tuning(const CompressorEntry &entry) const;
+    bool ShowPictureControls();
+    bool ShowStreamFormats();
+    bool ShowCompressorSettings(const QString &title, const CompressorEntry *entry);
+    std::vector<ColourControl> PictureControlsOfCamera();
+};
+
+TVideoGrabber::Private::Private(TVideoGrabber *owner)
+    : q(owner),
+      frames([this] {
+          // Streaming thread: only post, and only once until the GUI thread has caught up.
+          if (!repaintPending.exchange(true)) {
+              QMetaObject::invokeMethod(
+                  q,
+                  [this] {
+                      repaintPending = false;
+                      q->update();
+                  },
+                  Qt::QueuedConnection);
+          }
+      }),
+      player(frames)
+{
+}
+
+int TVideoGrabber::Private::AudioInputIndex() const
+{
+    return audioInputByDevice.value(audioDevice, 0);
+}
+
+QString TVideoGrabber::Private::CameraName() const
+{
+    return DeviceCatalog::Instance().VideoDeviceNames().value(q->VideoDevice());
+}
+
+double TVideoGrabber::Private::Volume() const
+{
+    return double(q->AudioInputLevel()) / FullLevel;
+}
+
+double TVideoGrabber::Private::Panorama() const
+{
+    return std::clamp(double(balance) / 32768.0, -1.0, 1.0);
+}
+
+GraphSettings TVideoGrabber::Private::WantedGraph() const
+{
+    DeviceCatalog &catalog = DeviceCatalog::Instance();
+    GraphSettings settings;
+    settings.videoDevice = q->VideoDevice();
+    const std::vector<StreamFormat> formats = catalog.StreamFormats(settings.videoDevice);
+    const int format =
+        IndexIn(streamFormatByCamera.value(CameraName(), catalog.DefaultStreamFormat(formats)), int(formats.size()));
+    if (format >= 0)
+        settings.streamCaps = formats[std::size_t(format)].capsText;
+    settings.audioDevice = q->AudioDevice();
+    settings.withAudio = audioRecording && settings.audioDevice >= 0;
+    if (settings.withAudio) {
+        // With no input chosen the device records from its first one.
+        settings.audioInput = std::max(q->AudioInput(), 0);
+        const auto &audioFormats = AudioFormatList();
+        const int chosen = IndexIn(audioFormat, int(audioFormats.size()));
+        settings.audioCaps = audioFormats[std::size_t(chosen >= 0 ? chosen : DefaultAudioFormatIndex())].CapsText();
+    }
+    return settings;
+}
+
+bool TVideoGrabber::Private::PreviewRunning() const
+{
+    return graph && !graph->SourceFailed();
+}
+
+bool TVideoGrabber::Private::StartGraph(const GraphSettings &settings)
+{
+    StopGraph();
+    player.Close();
+    CaptureGraph::Listener listener;
+    listener.sourceFailed = [this] { ReportDeviceLost(); };
+    listener.otherErrorSeen = [this](GstMessage *message) { OnOtherError(message); };
+    graph = std::make_unique<CaptureGraph>(frames, std::move(listener));
+    DeviceCatalog &catalog = DeviceCatalog::Instance();
+    if (!graph->Start(settings, coloursByCamera.value(CameraName()), Volume(), Panorama())) {
+        graph.reset();
+        q->update();
+        return false;
+    }
+    deviceLostReported = false;
+    cameraKey = catalog.VideoDeviceKey(settings.videoDevice);
+    microphoneKey = settings.withAudio ? catalog.AudioDeviceKey(settings.audioDevice) : nullptr;
+    if (!removalWatch)
+        removalWatch = QObject::connect(&catalog, &DeviceCatalog::DeviceRemoved, q,
+                                        [this](const void *deviceKey) { OnDeviceRemoved(deviceKey); });
+    RememberSize();
+    return true;
+}
+
+void TVideoGrabber::Private::StopGraph()
+{
+    graph.reset();
+    cameraKey = nullptr;
+    microphoneKey = nullptr;
+    q->update();
+}
+
+void TVideoGrabber::Private::ReportDeviceLost()
+{
+    if (deviceLostReported)
+        return;
+    deviceLostReported = true;
+    Q_EMIT q->DeviceLost();
+}
+
+void TVideoGrabber::Private::OnDeviceRemoved(const void *deviceKey)
+{
+    if (graph && deviceKey && (deviceKey == cameraKey || deviceKey == microphoneKey))
+        ReportDeviceLost();
+}
+
+void TVideoGrabber::Private::OnOtherError(GstMessage *message)
+{
+    std::lock_guard lock(observedRecordingMutex);
+    if (observedRecording && observedRecording->Contains(GST_MESSAGE_SRC(message)))
+        observedRecording->NoteError();
+}
+
+void TVideoGrabber::Private::ApplyAudioLevel()
+{
+    if (graph)
+        graph->SetAudioLevel(Volume(), Panorama());
+}
+
+void TVideoGrabber::Private::RememberSize() const
+{
+    GstSamplePtr sample = frames.Latest();
+    GstCaps *caps = sample ? gst_sample_get_caps(sample.get()) : nullptr;
+    if (!caps || gst_caps_get_size(caps) == 0)
+        return;
+    const GstStructure *structure = gst_caps_get_structure(caps, 0);
+    gst_structure_get_int(structure, "width", &lastWidth);
+    gst_structure_get_int(structure, "height", &lastHeight);
+}
+
+int TVideoGrabber::Private::Tuning(const CompressorEntry &entry) const
+{
+    return tuningByCompressor.value(entry.name, entry.tuning ? entry.tuning->defaultValue : 0);
+}
+
+TVideoGrabber::TVideoGrabber(QWidget *owner) : QWidget(owner), d(std::make_unique<Private>(this))
+{
+    EnsureGstreamer();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TVideoGrabber::~TVideoGrabber()
+{
+    StopRecording();
+    d->StopGraph();
+    d->player.Close();
+}
+
+QSize TVideoGrabber::sizeHint() const
+{
+    return {640, 480};
+}
+
+void TVideoGrabber::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    GstSamplePtr sample = d->frames.Latest();
+    const QImage picture = d->converter.ToImage(sample.get());
+    if (picture.isNull())
+        return;
+    const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
+    QRect target(QPoint(0, 0), fitted);
+    target.moveCenter(rect().center());
+    painter.drawImage(target, picture);
+}
+
+// Devices and settings
+
+QString TVideoGrabber::VideoDevices() const
+{
+    return Lines(DeviceCatalog::Instance().VideoDeviceNames());
+}
+
+int TVideoGrabber::VideoDevice() const
+{
+    return IndexIn(d->videoDevice, int(DeviceCatalog::Instance().VideoDeviceNames().size()));
+}
+
+void TVideoGrabber::SetVideoDevice(int index)
+{
+    d->videoDevice = index;
+}
+
+QString TVideoGrabber::AudioDevices() const
+{
+    return Lines(DeviceCatalog::Instance().AudioDeviceNames());
+}
+
+int TVideoGrabber::AudioDevice() const
+{
+    return IndexIn(d->audioDevice, int(DeviceCatalog::Instance().AudioDeviceNames().size()));
+}
+
+void TVideoGrabber::SetAudioDevice(int index)
+{
+    d->audioDevice = index;
+    Q_EMIT AudioDeviceSelected();
+}
+
+QString TVideoGrabber::AudioInputs() const
+{
+    return Lines(DeviceCatalog::Instance().AudioInputNames(AudioDevice()));
+}
+
+int TVideoGrabber::AudioInput() const
+{
+    return IndexIn(d->AudioInputIndex(), int(DeviceCatalog::Instance().AudioInputNames(AudioDevice()).size()));
+}
+
+void TVideoGrabber::SetAudioInput(int index)
+{
+    d->audioInputByDevice.insert(d->audioDevice, index);
+}
+
+QString TVideoGrabber::AudioFormats() const
+{
+    QStringList texts;
+    for (const AudioFormatEntry &format : AudioFormatList())
+        texts << format.Text();
+    return Lines(texts);
+}
+
+int TVideoGrabber::AudioFormat() const
+{
+    return IndexIn(d->audioFormat, int(AudioFormatList().size()));
+}
+
+void TVideoGrabber::SetAudioFormat(int index)
+{
+    d->audioFormat = index;
+}
+
+QString TVideoGrabber::VideoCompressors() const
+{
+    return Lines(CompressorNames(VideoCompressorList()));
+}
+
+int TVideoGrabber::VideoCompressor() const
+{
+    return IndexIn(d->videoCompressor, int(VideoCompressorList().size()));
+}
+
+void TVideoGrabber::SetVideoCompressor(int index)
+{
+    d->videoCompressor = index;
+}
+
+QString TVideoGrabber::AudioCompressors() const
+{
+    return Lines(CompressorNames(AudioCompressorList()));
+}
+
+int TVideoGrabber::AudioCompressor() const
+{
+    return IndexIn(d->audioCompressor, int(AudioCompressorList().size()));
+}
+
+void TVideoGrabber::SetAudioCompressor(int index)
+{
+    d->audioCompressor = index;
+}
+
+bool TVideoGrabber::AudioRecording() const
+{
+    return d->audioRecording;
+}
+
+void TVideoGrabber::SetAudioRecording(bool on)
+{
+    d->audioRecording = on;
+}
+
+int TVideoGrabber::AudioInputLevel() const
+{
+    return d->levelByInput.value({d->audioDevice, d->AudioInputIndex()}, FullLevel);
+}
+
+void TVideoGrabber::SetAudioInputLevel(int level)
+{
+    d->levelByInput.insert({d->audioDevice, d->AudioInputIndex()}, std::clamp(level, 0, FullLevel));
+    d->ApplyAudioLevel();
+}
+
+int TVideoGrabber::AudioInputBalance() const
+{
+    return d->balance;
+}
+
+void TVideoGrabber::SetAudioInputBalance(int balance)
+{
+    d->balance = std::clamp(balance, -32768, 32767);
+    d->ApplyAudioLevel();
+}
+
+double TVideoGrabber::FrameRate() const
+{
+    return d->frameRate;
+}
+
+void TVideoGrabber::SetFrameRate(double framesPerSecond)
+{
+    d->frameRate = std::max(framesPerSecond, 0.0);
+}
+
+TVideoSource TVideoGrabber::VideoSource() const
+{
+    return d->videoSource;
+}
+
+void TVideoGrabber::SetVideoSource(TVideoSource source)
+{
+    d->videoSource = source;
+}
+
+// Preview
+
+bool TVideoGrabber::StartPreview()
+{
+    if (d->videoSource != vs_VideoCaptureDevice)
+        return false;
+    const GraphSettings wanted = d->WantedGraph();
+    if (wanted.videoDevice < 0)
+        return false;
+    // A running recording keeps its camera as it is.
+    if (d->PreviewRunning() && (d->graph->Settings() == wanted || d->recording))
+        return true;
+    if (d->recording)
+        StopRecording();
+    return d->StartGraph(wanted);
+}
+
+void TVideoGrabber::StopPreview()
+{
+    StopRecording();
+    d->StopGraph();
+}
+
+int TVideoGrabber::VideoWidth() const
+{
+    d->RememberSize();
+    return d->lastWidth;
+}
+
+int TVideoGrabber::VideoHeight() const
+{
+    d->RememberSize();
+    return d->lastHeight;
+}
+
+// Recording
+
+bool TVideoGrabber::RecordingCanPause() const
+{
+    return d->recordingCanPause;
+}
+
+void TVideoGrabber::SetRecordingCanPause(bool canPause)
+{
+    d->recordingCanPause = canPause;
+}
+
+TCompressionMode TVideoGrabber::CompressionMode() const
+{
+    return d->compressionMode;
+}
+
+void TVideoGrabber::SetCompressionMode(TCompressionMode mode)
+{
+    d->compressionMode = mode;
+}
+
+TCompressionType TVideoGrabber::CompressionType() const
+{
+    return d->compressionType;
+}
+
+void TVideoGrabber::SetCompressionType(TCompressionType type)
+{
+    d->compressionType = type;
+}
+
+QString TVideoGrabber::RecordingFileName() const
+{
+    return d->recordingFileName;
+}
+
+void TVideoGrabber::SetRecordingFileName(const QString &fileName)
+{
+    d->recordingFileName = fileName;
+}
+
+bool TVideoGrabber::HoldRecording() const
+{
+    return d->holdRecording;
+}
+
+void TVideoGrabber::SetHoldRecording(bool hold)
+{
+    const bool released = d->holdRecording && !hold;
+    d->holdRecording = hold;
+    if (released && d->recording)
+        d->recording->Resume();
+}
+
+bool TVideoGrabber::StartRecording()
+{
+    if (d->recording || d->recordingFileName.isEmpty() || d->videoSource != vs_VideoCaptureDevice)
+        return false;
+    RecordingPlan plan;
+    plan.fileName = d->recordingFileName;
+    plan.windowsMedia = IsWindowsMediaName(plan.fileName);
+    plan.videoCompressor = EntryAt(VideoCompressorList(), VideoCompressor());
+    plan.frameRate = d->frameRate;
+    plan.startPaused = d->holdRecording;
+    const GraphSettings wanted = d->WantedGraph();
+    if (wanted.withAudio) {
+        plan.audioCompressor = EntryAt(AudioCompressorList(), AudioCompressor());
+        if (!plan.audioCompressor && !plan.windowsMedia)
+            return false;
+        // A ".wmv" recording needs only to know that there is sound.
+        if (!plan.audioCompressor)
+            plan.audioCompressor = &WindowsMediaAudio();
+        plan.audioTuning = d->Tuning(*plan.audioCompressor);
+    }
+    if (!plan.videoCompressor && !plan.windowsMedia)
+        return false;
+    if (plan.videoCompressor)
+        plan.videoTuning = d->Tuning(*plan.videoCompressor);
+    else
+        plan.videoCompressor = &WindowsMediaVideo();
+
+    const bool cameraWasRunning = d->PreviewRunning();
+    if (!cameraWasRunning || d->graph->Settings() != wanted) {
+        if (wanted.videoDevice < 0 || !d->StartGraph(wanted))
+            return false;
+    }
+    d->recording = RecordBranch::Start(*d->graph, plan);
+    if (!d->recording) {
+        if (!cameraWasRunning)
+            d->StopGraph();
+        return false;
+    }
+    d->lastRecordingBytes = 0;
+    std::lock_guard lock(d->observedRecordingMutex);
+    d->observedRecording = d->recording.get();
+    return true;
+}
+
+bool TVideoGrabber::PauseRecording()
+{
+    return d->recording && d->recordingCanPause && d->recording->Pause();
+}
+
+bool TVideoGrabber::ResumeRecording()
+{
+    return d->recording && d->recording->Resume();
+}
+
+bool TVideoGrabber::StopRecording()
+{
+    if (!d->recording)
+        return false;
+    d->recording->Finish();
+    d->lastRecordingBytes = d->recording->BytesWritten();
+    {
+        std::lock_guard lock(d->observedRecordingMutex);
+        d->observedRecording = nullptr;
+    }
+    d->recording.reset();
+    return true;
+}
+
+quint32 TVideoGrabber::RecordingKBytesWrittenToDisk()
+{
+    const quint64 bytes = d->recording ? d->recording->BytesWritten() : d->lastRecordingBytes;
+    return quint32(bytes / 1024);
+}
+
+// Frames, player and facts
+
+bool TVideoGrabber::CaptureFrameSyncTo(TFrameCaptureDest destination, const QString &path)
+{
+    if (!d->PreviewRunning() && !d->player.IsOpen())
+        return false;
+    GstSamplePtr sample = d->frames.Latest();
+    const QImage picture = d->converter.ToImage(sample.get());
+    if (picture.isNull() || path.isEmpty())
+        return false;
+    const QByteArray bytes =
+        destination == fc_JpegFile ? EncodeJpeg(picture, SnapshotJpegQuality) : EncodeBmp24(picture);
+    return WriteWholeFile(path, bytes);
+}
+
+QString TVideoGrabber::PlayerFileName() const
+{
+    return d->playerFileName;
+}
+
+void TVideoGrabber::SetPlayerFileName(const QString &fileName)
+{
+    d->playerFileName = fileName;
+}
+
+bool TVideoGrabber::AutoStartPlayer() const
+{
+    return d->autoStartPlayer;
+}
+
+void TVideoGrabber::SetAutoStartPlayer(bool autoStart)
+{
+    d->autoStartPlayer = autoStart;
+}
+
+bool TVideoGrabber::OpenPlayer()
+{
+    if (d->recording)
+        return false;
+    d->StopGraph();
+    const bool opened = d->player.Open(d->playerFileName, d->autoStartPlayer);
+    d->RememberSize();
+    update();
+    return opened;
+}
+
+void TVideoGrabber::ClosePlayer()
+{
+    d->player.Close();
+    update();
+}
+
+bool TVideoGrabber::AVIInfo(const QString &path, qint64 &duration, qint64 &frameCount, int &videoWidth,
+                            int &videoHeight, double &frameRate, int &bitRate, int &audioChannels,
+                            int &audioSampleRate, int &audioBits, QString &videoCodec, QString &audioCodec)
+{
+    const std::optional<MediaFacts> read = ReadMediaFacts(path);
+    const MediaFacts facts = read.value_or(MediaFacts{});
+    duration = facts.duration;
+    frameCount = facts.frameCount;
+    videoWidth = facts.videoWidth;
+    videoHeight = facts.videoHeight;
+    frameRate = facts.frameRate;
+    bitRate = facts.bitRate;
+    audioChannels = facts.audioChannels;
+    audioSampleRate = facts.audioSampleRate;
+    audioBits = facts.audioBits;
+    videoCodec = facts.videoCodec;
+    audioCodec = facts.audioCodec;
+    return read.has_value();
+}
+
+// Dialogs
+
+std::vector<ColourControl> TVideoGrabber::Private::PictureControlsOfCamera()
+{
+    if (graph && graph->Settings().videoDevice == q->VideoDevice())
+        return ReadColourControls(graph->ColourBalance());
+    // Not running: ask a source opened for the question alone.
+    GstElementPtr source = DeviceCatalog::Instance().MakeVideoSource(q->VideoDevice());
+    if (!source)
+        return {};
+    if (!HasOwnColourControls(source.get())) {
+        GstElementPtr balance = MakeElement("videobalance");
+        return ReadColourControls(balance.get());
+    }
+    gst_element_set_state(source.get(), GST_STATE_READY);
+    std::vector<ColourControl> controls = ReadColourControls(source.get());
+    gst_element_set_state(source.get(), GST_STATE_NULL);
+    return controls;
+}
+
+bool TVideoGrabber::Private::ShowPictureControls()
+{
+    if (q->VideoDevice() < 0)
+        return false;
+    const QString camera = CameraName();
+    ColourValues values = coloursByCamera.value(camera);
+    const auto preview = [this](const ColourValues &shown) {
+        if (graph && graph->Settings().videoDevice == q->VideoDevice())
+            ApplyColourValues(graph->ColourBalance(), shown);
+    };
+    if (!RunPictureControlsDialog(q->window(), camera, PictureControlsOfCamera(), preview, values))
+        return false;
+    coloursByCamera.insert(camera, values);
+    return true;
+}
+
+bool TVideoGrabber::Private::ShowStreamFormats()
+{
+    if (q->VideoDevice() < 0)
+        return false;
+    DeviceCatalog &catalog = DeviceCatalog::Instance();
+    const QString camera = CameraName();
+    const std::vector<StreamFormat> formats = catalog.StreamFormats(q->VideoDevice());
+    QStringList texts;
+    for (const StreamFormat &format : formats)
+        texts << format.text;
+    int selected = streamFormatByCamera.value(camera, catalog.DefaultStreamFormat(formats));
+    if (!RunStreamFormatDialog(q->window(), camera, texts, selected))
+        return false;
+    streamFormatByCamera.insert(camera, selected);
+    return true;
+}
+
+bool TVideoGrabber::Private::ShowCompressorSettings(const QString &title, const CompressorEntry *entry)
+{
+    if (!entry)
+        return false;
+    int value = Tuning(*entry);
+    if (!RunCompressorDialog(q->window(), title, entry->name, entry->tuning, value))
+        return false;
+    tuningByCompressor.insert(entry->name, value);
+    return true;
+}
+
+bool TVideoGrabber::ShowDialog(TDialog dialog)
+{
+    switch (dialog) {
+    case dlg_VideoDevice:
+        return d->ShowPictureControls();
+    case dlg_StreamConfig:
+        return d->ShowStreamFormats();
+    case dlg_VideoCompressor:
+        return d->ShowCompressorSettings(QStringLiteral("Video Compressor"),
+                                         EntryAt(VideoCompressorList(), VideoCompressor()));
+    case dlg_AudioCompressor:
+        return d->ShowCompressorSettings(QStringLiteral("Audio Compressor"),
+                                         EntryAt(AudioCompressorList(), AudioCompressor()));
+    }
+    return false;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/capture/GstSupport.h"
+
+#include <QStringList>
+
+namespace capture {
+
+inline const QString TestCameraName = QStringLiteral("Test Camera");
+inline const QString TestMicrophoneName = QStringLiteral("Test Microphone");
+
+// A live moving test picture; fails on TestDevices::FailRunningTestCameras().
+GstElementPtr MakeTestCameraSource();
+GstElementPtr MakeTestMicrophoneSource(int input);
+QStringList TestMicrophoneInputs();
+
+} // namespace capture

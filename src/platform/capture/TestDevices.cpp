@@ -1,0 +1,80 @@
+#include "platform/capture/TestDevices.h"
+#include "platform/capture/TestDeviceSources.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<unsigned> failureGeneration{0};
+
+struct FailureWatch
+{
+    unsigned generation;
+};
+
+GstPadProbeReturn FailWhenAsked(GstPad *pad, GstPadProbeInfo *info, gpointer userData)
+{
+    const auto *watch = static_cast<const FailureWatch *>(userData);
+    if (failureGeneration.load() == watch->generation)
+        return GST_PAD_PROBE_OK;
+    // The same two reports a camera gives when it is pulled out: a read error from
+    // the source, then (through the returned flow error) the end of its stream.
+    GstElement *source = GST_ELEMENT(GST_OBJECT_PARENT(pad));
+    GST_ELEMENT_ERROR(source, RESOURCE, READ, ("Could not read from resource."), ("test camera failed on request"));
+    gst_buffer_unref(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+    GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_ERROR;
+    return GST_PAD_PROBE_HANDLED;
+}
+
+} // namespace
+
+namespace TestDevices {
+
+bool Enabled()
+{
+    return qEnvironmentVariable("PELORIN_TEST_DEVICES") == QLatin1String("1");
+}
+
+void FailRunningTestCameras()
+{
+    ++failureGeneration;
+}
+
+} // namespace TestDevices
+
+namespace capture {
+
+GstElementPtr MakeTestCameraSource()
+{
+    GstElementPtr source = MakeElement("videotestsrc");
+    if (!source)
+        return nullptr;
+    g_object_set(source.get(), "is-live", TRUE, "horizontal-speed", 2, nullptr);
+    GstPadPtr pad(gst_element_get_static_pad(source.get(), "src"));
+    gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, FailWhenAsked, new FailureWatch{failureGeneration.load()},
+                      [](gpointer data) { delete static_cast<FailureWatch *>(data); });
+    return source;
+}
+
+GstElementPtr MakeTestMicrophoneSource(int input)
+{
+    GstElementPtr source = MakeElement("audiotestsrc");
+    if (!source)
+        return nullptr;
+    // Input 0 is the test tone, input 1 silence.
+    g_object_set(source.get(), "is-live", TRUE, "freq", 440.0, "volume", 0.5, nullptr);
+    if (input == 1)
+        gst_util_set_object_arg(G_OBJECT(source.get()), "wave", "silence");
+    return source;
+}
+
+QStringList TestMicrophoneInputs()
+{
+    return {QStringLiteral("Test Tone"), QStringLiteral("Silence")};
+}
+
+} // namespace capture

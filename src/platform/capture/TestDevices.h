@@ -1,0 +1,13 @@
+#pragma once
+
+// The test camera and test microphone that PELORIN_TEST_DEVICES=1 adds to the
+// device lists, so that capture can be tried and tested without hardware.
+namespace TestDevices {
+
+bool Enabled();
+
+// Makes every test camera that is running now fail as an unplugged camera does:
+// it reports a read error and ends its stream. Cameras started later work.
+void FailRunningTestCameras();
+
+} // namespace TestDevices

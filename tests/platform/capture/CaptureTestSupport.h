@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/capture/MediaCheck.h"
+#include "platform/capture/TVideoGrabber.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+// The test camera and microphone, MPEG-4 V2 with MP3, as the main window would set them.
+inline void UseTestDevices(TVideoGrabber &grabber, bool withSound = true)
+{
+    grabber.SetVideoSource(vs_VideoCaptureDevice);
+    grabber.SetVideoDevice(MediaCheck::IndexOfLine(grabber.VideoDevices(), QStringLiteral("Test Camera")));
+    grabber.SetAudioDevice(MediaCheck::IndexOfLine(grabber.AudioDevices(), QStringLiteral("Test Microphone")));
+    grabber.SetAudioInput(0);
+    grabber.SetAudioRecording(withSound);
+    grabber.SetVideoCompressor(MediaCheck::IndexOfLine(grabber.VideoCompressors(), QStringLiteral("Microsoft MPEG-4 V2")));
+    grabber.SetAudioCompressor(MediaCheck::IndexOfLine(grabber.AudioCompressors(), QStringLiteral("MPEG Layer-3")));
+    grabber.SetRecordingCanPause(true);
+    grabber.SetCompressionMode(cm_CompressOnTheFly);
+    grabber.SetCompressionType(ct_AudioVideo);
+    grabber.SetHoldRecording(false);
+    grabber.SetFrameRate(30);
+}
+
+// Lets the event loop run for the given time (recordings need real time to pass).
+inline void RunFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(timer.hasExpired(milliseconds), milliseconds + 5000);
+}
+
+// Records the file for the given time with the grabber as it is set.
+inline bool RecordFor(TVideoGrabber &grabber, const QString &fileName, int milliseconds)
+{
+    grabber.SetRecordingFileName(fileName);
+    if (!grabber.StartRecording())
+        return false;
+    RunFor(milliseconds);
+    return grabber.StopRecording();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Checks of media files with readers nobody here wrote: gst-discoverer-1.0, ffprobe
+// decoding every frame, and a GStreamer pipeline decoding every frame and sample.
+namespace MediaCheck {
+
+struct Report
+{
+    bool readable = false;
+    double duration = 0; // seconds
+    int width = 0;
+    int height = 0;
+    double frameRate = 0;
+    QString videoCodec;
+    QString audioCodec; // empty: no sound track
+    int videoFrames = 0;     // decoded (ffprobe, GStreamer)
+    double audioSeconds = 0; // decoded sound (GStreamer)
+    QString log;
+};
+
+Report Discover(const QString &path);
+Report ProbeEveryFrame(const QString &path);
+Report DecodeEveryFrame(const QString &path);
+
+// Runs a program with an argument list; its standard output, or empty on failure.
+QString Run(const QString &program, const QStringList &arguments, int timeoutMs = 60000);
+
+// Index of a line in a newline-separated list, −1 when absent.
+int IndexOfLine(const QString &lines, const QString &line);
+
+} // namespace MediaCheck

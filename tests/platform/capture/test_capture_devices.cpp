@@ -1,0 +1,2 @@
+#include "platform/capture/CaptureTestSupport.h"
+int main() { return 0; }

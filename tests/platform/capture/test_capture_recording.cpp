@@ -1,0 +1,334 @@
+#include "platform/capture/CaptureTestSupport.h"
+#include "platform/capture/TestDevices.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+using MediaCheck::Report;
+
+class TestCaptureRecording : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void RecordsPlayableFileWhilePreviewRuns_data();
+    void RecordsPlayableFileWhilePreviewRuns();
+    void PausedSpansAreLeftOut_data();
+    void PausedSpansAreLeftOut();
+    void HeldRecordingStartsAtRelease();
+    void FileRunsAtFrameRateWhateverCameraGives();
+    void NoSoundTrackWithoutAudioRecording();
+    void CompressorSettingTakesEffect();
+    void RefusedFileGivesFalseAndNoFile_data();
+    void RefusedFileGivesFalseAndNoFile();
+    void StartsCameraWhenPreviewIsNotRunning();
+    void LostCameraStillLeavesPlayableFile();
+    void DestroyingGrabberFinishesFile();
+
+private:
+    QString Path(const QString &name) const { return m_folder.filePath(name); }
+    void VerifyPlayable(const QString &path, double seconds, double tolerance, const QString &videoCodec,
+                        const QString &audioCodec);
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<TVideoGrabber> m_grabber;
+};
+
+void TestCaptureRecording::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    QVERIFY(TestDevices::Enabled());
+}
+
+void TestCaptureRecording::init()
+{
+    m_grabber = std::make_unique<TVideoGrabber>();
+    UseTestDevices(*m_grabber);
+    QVERIFY(m_grabber->StartPreview());
+}
+
+void TestCaptureRecording::cleanup()
+{
+    m_grabber.reset();
+}
+
+// Three readers must agree: the header (discoverer), and every frame decoded by
+// ffprobe and by GStreamer, with the sound as long as the picture.
+void TestCaptureRecording::VerifyPlayable(const QString &path, double seconds, double tolerance,
+                                          const QString &videoCodec, const QString &audioCodec)
+{
+    const Report header = MediaCheck::Discover(path);
+    QVERIFY2(header.readable, qPrintable(header.log));
+    QVERIFY2(qAbs(header.duration - seconds) <= tolerance, qPrintable(QString::number(header.duration)));
+    QCOMPARE(header.width, 640);
+    QCOMPARE(header.height, 480);
+    QVERIFY2(header.videoCodec.contains(videoCodec), qPrintable(header.videoCodec));
+    if (audioCodec.isEmpty())
+        QVERIFY2(header.audioCodec.isEmpty(), qPrintable(header.audioCodec));
+    else
+        QVERIFY2(header.audioCodec.contains(audioCodec), qPrintable(header.audioCodec));
+
+    const Report probed = MediaCheck::ProbeEveryFrame(path);
+    QVERIFY2(probed.readable, qPrintable(probed.log));
+    QVERIFY2(qAbs(probed.videoFrames / 30.0 - seconds) <= tolerance + 0.05,
+             qPrintable(QString::number(probed.videoFrames)));
+    QCOMPARE(probed.audioCodec.isEmpty(), audioCodec.isEmpty());
+
+    const Report decoded = MediaCheck::DecodeEveryFrame(path);
+    QVERIFY2(decoded.readable, qPrintable(decoded.log));
+    QVERIFY2(qAbs(decoded.videoFrames - probed.videoFrames) <= 1,
+             qPrintable(QStringLiteral("%1 %2").arg(decoded.videoFrames).arg(probed.videoFrames)));
+    if (!audioCodec.isEmpty()) {
+        const double pictureSeconds = decoded.videoFrames / 30.0;
+        QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= 0.1,
+                 qPrintable(QStringLiteral("sound %1 s, picture %2 s").arg(decoded.audioSeconds).arg(pictureSeconds)));
+    }
+}
+
+void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("videoCompressor");
+    QTest::addColumn<QString>("audioCompressor");
+    QTest::addColumn<int>("milliseconds");
+    QTest::addColumn<QString>("videoCodec"); // as gst-discoverer names them
+    QTest::addColumn<QString>("audioCodec");
+
+    QTest::newRow("AVI, MPEG-4 V2 and MP3, 3 s") << "clip.avi" << "Microsoft MPEG-4 V2" << "MPEG Layer-3" << 3000
+                                                << "Microsoft MPEG-4 4.2" << "MPEG-1 Layer 3";
+    QTest::newRow("WMV, 3 s") << "clip.wmv" << "Microsoft MPEG-4 V2" << "MPEG Layer-3" << 3000
+                             << "Windows Media Video 8" << "Windows Media Audio 8";
+    QTest::newRow("AVI, MPEG-4 V3 and PCM") << "v3.avi" << "Microsoft MPEG-4 V3" << "PCM" << 1500
+                                           << "Microsoft MPEG-4 4.3" << "PCM";
+    QTest::newRow("AVI, Motion JPEG and A-Law") << "mjpeg.avi" << "Motion JPEG" << "A-Law" << 1500 << "JPEG"
+                                               << "A-Law";
+    QTest::newRow("AVI, MPEG-4 V2 and mu-Law") << "mulaw.avi" << "Microsoft MPEG-4 V2" << "mu-Law" << 1500
+                                              << "Microsoft MPEG-4 4.2" << "Mu-Law";
+}
+
+void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, videoCompressor);
+    QFETCH(QString, audioCompressor);
+    QFETCH(int, milliseconds);
+    m_grabber->SetVideoCompressor(MediaCheck::IndexOfLine(m_grabber->VideoCompressors(), videoCompressor));
+    m_grabber->SetAudioCompressor(MediaCheck::IndexOfLine(m_grabber->AudioCompressors(), audioCompressor));
+    QVERIFY(m_grabber->VideoCompressor() >= 0);
+    QVERIFY(m_grabber->AudioCompressor() >= 0);
+    const QString path = Path(fileName);
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+
+    // The preview goes on while recording, and the count of written bytes grows.
+    const QString before = Path(fileName + QStringLiteral(".before.bmp"));
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, before));
+    RunFor(milliseconds / 2);
+    const quint32 halfway = m_grabber->RecordingKBytesWrittenToDisk();
+    const QString during = Path(fileName + QStringLiteral(".during.bmp"));
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, during));
+    RunFor(milliseconds - milliseconds / 2);
+    const quint32 later = m_grabber->RecordingKBytesWrittenToDisk();
+    QVERIFY(m_grabber->StopRecording());
+    QVERIFY2(halfway > 0 && later > halfway, qPrintable(QStringLiteral("%1 %2").arg(halfway).arg(later)));
+    QFile first(before), second(during);
+    QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    QVERIFY2(first.readAll() != second.readAll(), "the preview picture stood still while recording");
+
+    const double fileKBytes = double(QFileInfo(path).size()) / 1024;
+    const double counted = m_grabber->RecordingKBytesWrittenToDisk();
+    QVERIFY2(qAbs(counted - fileKBytes) <= fileKBytes * 0.05,
+             qPrintable(QStringLiteral("%1 KB counted, %2 KB on disk").arg(counted).arg(fileKBytes)));
+
+    QFETCH(QString, videoCodec);
+    QFETCH(QString, audioCodec);
+    VerifyPlayable(path, milliseconds / 1000.0, 0.3, videoCodec, audioCodec);
+}
+
+void TestCaptureRecording::PausedSpansAreLeftOut_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("videoCodec");
+    QTest::addColumn<QString>("audioCodec");
+    QTest::newRow("AVI") << "paused.avi" << "Microsoft MPEG-4 4.2" << "MPEG-1 Layer 3";
+    QTest::newRow("WMV") << "paused.wmv" << "Windows Media Video 8" << "Windows Media Audio 8";
+}
+
+void TestCaptureRecording::PausedSpansAreLeftOut()
+{
+    QFETCH(QString, fileName);
+    const QString path = Path(fileName);
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    RunFor(2000);
+    QVERIFY(m_grabber->PauseRecording());
+    QVERIFY(!m_grabber->PauseRecording());
+    RunFor(2000);
+    QVERIFY(m_grabber->ResumeRecording());
+    RunFor(2000);
+    QVERIFY(m_grabber->StopRecording());
+    QFETCH(QString, videoCodec);
+    QFETCH(QString, audioCodec);
+    VerifyPlayable(path, 4.0, 0.3, videoCodec, audioCodec);
+}
+
+void TestCaptureRecording::HeldRecordingStartsAtRelease()
+{
+    const QString path = Path(QStringLiteral("held.avi"));
+    m_grabber->SetHoldRecording(true);
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    RunFor(1500);
+    m_grabber->SetHoldRecording(false);
+    RunFor(1500);
+    QVERIFY(m_grabber->StopRecording());
+    VerifyPlayable(path, 1.5, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+}
+
+void TestCaptureRecording::FileRunsAtFrameRateWhateverCameraGives()
+{
+    const QString path = Path(QStringLiteral("twenty.avi"));
+    m_grabber->SetFrameRate(20);
+    QVERIFY(RecordFor(*m_grabber, path, 2000));
+    const Report header = MediaCheck::Discover(path);
+    QCOMPARE(header.frameRate, 20.0);
+    const Report probed = MediaCheck::ProbeEveryFrame(path);
+    QCOMPARE(probed.frameRate, 20.0);
+    QVERIFY2(qAbs(probed.videoFrames - 40) <= 6, qPrintable(QString::number(probed.videoFrames)));
+    QVERIFY2(qAbs(probed.videoFrames / 20.0 - probed.duration) <= 0.1, qPrintable(QString::number(probed.duration)));
+    const Report decoded = MediaCheck::DecodeEveryFrame(path);
+    QVERIFY(decoded.readable);
+    QCOMPARE(decoded.videoFrames, probed.videoFrames);
+}
+
+void TestCaptureRecording::NoSoundTrackWithoutAudioRecording()
+{
+    const QString path = Path(QStringLiteral("silent.avi"));
+    m_grabber->SetAudioRecording(false);
+    QVERIFY(RecordFor(*m_grabber, path, 1500));
+    VerifyPlayable(path, 1.5, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QString());
+    QVERIFY(MediaCheck::DecodeEveryFrame(path).audioSeconds == 0);
+
+    m_grabber->SetRecordingCanPause(false);
+    m_grabber->SetRecordingFileName(Path(QStringLiteral("unpausable.avi")));
+    QVERIFY(m_grabber->StartRecording());
+    QVERIFY(!m_grabber->PauseRecording());
+    QVERIFY(m_grabber->StopRecording());
+    QVERIFY(!m_grabber->StopRecording());
+}
+
+void TestCaptureRecording::CompressorSettingTakesEffect()
+{
+    // The dialog's quality goes into the next recording: low quality, a far smaller file.
+    const auto recordAtQuality = [this](int quality, const QString &name) -> qint64 {
+        QTimer::singleShot(0, this, [quality] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *setting = dialog ? dialog->findChild<QSpinBox *>(QStringLiteral("CompressorSetting")) : nullptr;
+            if (setting)
+                setting->setValue(quality);
+            if (dialog)
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        if (!m_grabber->ShowDialog(dlg_VideoCompressor) || !RecordFor(*m_grabber, Path(name), 2000))
+            return -1;
+        return QFileInfo(Path(name)).size();
+    };
+    const qint64 low = recordAtQuality(10, QStringLiteral("low.avi"));
+    const qint64 high = recordAtQuality(100, QStringLiteral("high.avi"));
+    QVERIFY2(low > 0 && high > 2 * low, qPrintable(QStringLiteral("%1 %2").arg(low).arg(high)));
+    QVERIFY(MediaCheck::ProbeEveryFrame(Path(QStringLiteral("low.avi"))).readable);
+}
+
+void TestCaptureRecording::RefusedFileGivesFalseAndNoFile_data()
+{
+    QTest::addColumn<QString>("target");
+    // Root may write anywhere, so each case fails for a reason permissions do not decide.
+    QTest::newRow("missing folder") << "missing/clip.avi";
+    QTest::newRow("below a plain file") << "plain.txt/sub/clip.avi";
+    QTest::newRow("a folder by that name") << "folder.avi";
+    QTest::newRow("no name") << "";
+}
+
+void TestCaptureRecording::RefusedFileGivesFalseAndNoFile()
+{
+    QFile plain(Path(QStringLiteral("plain.txt")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("folder.avi")));
+    QFETCH(QString, target);
+    const QString path = target.isEmpty() ? QString() : Path(target);
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(!m_grabber->StartRecording());
+    if (target == QLatin1String("folder.avi"))
+        QVERIFY(QFileInfo(path).isDir() && QDir(path).isEmpty());
+    else
+        QVERIFY(path.isEmpty() || !QFileInfo::exists(path));
+    QVERIFY(!m_grabber->StopRecording());
+    // The preview is untouched and the next recording works.
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_JpegFile, Path(QStringLiteral("after-refusal.jpg"))));
+    QVERIFY(RecordFor(*m_grabber, Path(QStringLiteral("after-refusal.avi")), 500));
+    QVERIFY(MediaCheck::ProbeEveryFrame(Path(QStringLiteral("after-refusal.avi"))).readable);
+}
+
+void TestCaptureRecording::StartsCameraWhenPreviewIsNotRunning()
+{
+    m_grabber->StopPreview();
+    QVERIFY(!m_grabber->CaptureFrameSyncTo(fc_BmpFile, Path(QStringLiteral("stopped.bmp"))));
+    const QString path = Path(QStringLiteral("unpreviewed.avi"));
+    QVERIFY(RecordFor(*m_grabber, path, 1500));
+    VerifyPlayable(path, 1.5, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+
+    m_grabber->SetVideoDevice(-1);
+    m_grabber->StopPreview();
+    m_grabber->SetRecordingFileName(Path(QStringLiteral("nocamera.avi")));
+    QVERIFY(!m_grabber->StartRecording());
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("nocamera.avi"))));
+}
+
+void TestCaptureRecording::LostCameraStillLeavesPlayableFile()
+{
+    QThread *lostOn = nullptr;
+    int lostCount = 0;
+    connect(m_grabber.get(), &TVideoGrabber::DeviceLost, this, [&] {
+        lostOn = QThread::currentThread();
+        ++lostCount;
+    });
+    const QString path = Path(QStringLiteral("lost.avi"));
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    RunFor(1500);
+    TestDevices::FailRunningTestCameras();
+    QTRY_COMPARE_WITH_TIMEOUT(lostCount, 1, 5000);
+    QCOMPARE(lostOn, QCoreApplication::instance()->thread());
+    QVERIFY(m_grabber->StopRecording());
+    m_grabber->StopPreview();
+    RunFor(200);
+    QCOMPARE(lostCount, 1);
+    VerifyPlayable(path, 1.5, 0.35, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+
+    // A new start gets a working camera again.
+    QVERIFY(m_grabber->StartPreview());
+}
+
+void TestCaptureRecording::DestroyingGrabberFinishesFile()
+{
+    const QString path = Path(QStringLiteral("exit.avi"));
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    RunFor(1500);
+    m_grabber.reset();
+    VerifyPlayable(path, 1.5, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+}
+
+QTEST_MAIN(TestCaptureRecording)
+#include "test_capture_recording.moc"
