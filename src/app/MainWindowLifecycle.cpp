@@ -89,7 +89,9 @@ void TForm1::FormClose(TCloseAction &action)
         }
         ToolButton9->click();
     }
-    if (Panel11->isVisible()) {
+    // The panel's own visibility: it lies on the video panel, which is hidden
+    // while no camera is connected.
+    if (!Panel11->isHidden()) {
         const int answer = MessageBox(QStringLiteral("Schedule is running.\n\nDo you want to stop it and Exit now?"),
                                       QStringLiteral("Note"), MB_OKCANCEL | MB_ICONEXCLAMATION);
         if (answer != IDOK) {
@@ -151,7 +153,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         break;
     case TCloseAction::caFree:
         event->accept();
-        QCoreApplication::quit();
+        Application->Terminate();
         break;
     }
 }

@@ -13,11 +13,14 @@
 namespace {
 
 // The window pointer is set before the window's creation handler runs, so
-// that handler can already reach the window through it.
+// that handler can already reach the window through it. The first window
+// made is the application's main window.
 template <class Form>
 void CreateForm(Form *&reference)
 {
     reference = new Form();
+    if (!Application->MainForm())
+        Application->SetMainForm(reference);
     if constexpr (requires { reference->FormCreate(); })
         reference->FormCreate();
 }

@@ -148,7 +148,6 @@ TForm1::TForm1(QWidget *owner)
     CreateTimers();
     CreateSaveDialogs();
     BindEvents();
-    setFocusProxy(Button1);
 
     m_sizeMoveEnd = new QTimer(this);
     m_sizeMoveEnd->setSingleShot(true);
@@ -272,6 +271,7 @@ void TForm1::CreateToolBar(QWidget *client)
     ToolBar1->setFloatable(false);
     ToolBar1->setFixedSize(kClientWidth, kToolBarHeight);
     ToolBar1->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->setIconSize(QSize(32, 32));
     client->layout()->addWidget(ToolBar1);
 
     ToolButton1 = AddToolButton(ToolBar1, QStringLiteral("Connect"), ImageList1->GetBitmap(6), true);
@@ -344,7 +344,7 @@ void TForm1::CreateAudioPanel()
     Panel3 = new TPanel(Panel2, QColor(0xF0, 0xF0, 0xF0));
     Panel3->setGeometry(544, 309, 89, 164);
     Panel3->hide();
-    Image2 = AddPicture(Panel3, QPixmap(), QRect(4, 4, 16, 16));
+    Image2 = AddPicture(Panel3, Picture(QStringLiteral("audio_panel")), QRect(4, 4, 16, 16));
     ProgressBar1 = new QProgressBar(Panel3);
     ProgressBar1->setOrientation(Qt::Vertical);
     ProgressBar1->setRange(0, 100);
@@ -437,7 +437,7 @@ void TForm1::CreateSidePanel()
     SpeedButton8 = AddSpeedButton(Panel9, QStringLiteral("Open        "), QRect(4, 4, 84, 24));
     SpeedButton8->SetGlyph(Picture(QStringLiteral("open_file")));
     SpeedButton9 = AddSpeedButton(Panel9, QString(), QRect(88, 4, 9, 24));
-    SpeedButton9->setArrowType(Qt::DownArrow);
+    SpeedButton9->SetGlyph(Picture(QStringLiteral("open_arrow")));
     SpeedButton2 = AddSpeedButton(Panel9, QStringLiteral(" Delete     "), QRect(4, 30, 93, 24));
     SpeedButton2->SetGlyph(Picture(QStringLiteral("delete_file")));
     SpeedButton3 = AddSpeedButton(Panel9, QStringLiteral("Save as..."), QRect(4, 56, 93, 24));

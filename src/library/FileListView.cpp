@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 
 #include <QMenu>

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,14 +31,12 @@ struct RecordedBox
     QString caption;
 };
 
-// Runs `action` inside an event loop and tells whether the program asked to
-// end (the loop was told to quit) before `waitMs` passed.
-bool EndsProgram(const std::function<void()> &action, int waitMs = 500)
+// Runs `action` and tells whether the program asked to end.
+bool EndsProgram(const std::function<void()> &action)
 {
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, action);
-    QTimer::singleShot(waitMs, &loop, [&loop] { loop.exit(99); });
-    return loop.exec() == 0;
+    QSignalSpy terminating(Application, &TApplication::Terminating);
+    action();
+    return terminating.count() == 1;
 }
 
 } // namespace
@@ -280,11 +279,9 @@ private Q_SLOTS:
     void aboutBoxClosesWithOkAndEscape()
     {
         QFETCH(bool, escape);
-        QTimer::singleShot(0, [escape] {
-            QTRY_VERIFY(BuyForm->isVisible());
-            QCOMPARE(BuyForm->Label1->text(), QStringLiteral("Pelorin"));
-            QCOMPARE(BuyForm->Label2->text(), QStringLiteral("Version 4.1"));
-            QVERIFY(!BuyForm->Image1->pixmap().isNull());
+        bool shown = false;
+        QTimer::singleShot(0, [escape, &shown] {
+            shown = BuyForm->isVisible();
             BuyForm->Button1->setFocus();
             if (escape)
                 QTest::keyClick(BuyForm->Button1, Qt::Key_Escape);
@@ -292,13 +289,18 @@ private Q_SLOTS:
                 BuyForm->Button1->click();
         });
         Form1->About1->trigger();
+        QVERIFY(shown);
         QVERIFY(!BuyForm->isVisible());
+        QCOMPARE(BuyForm->Label1->text(), QStringLiteral("Pelorin"));
+        QCOMPARE(BuyForm->Label2->text(), QStringLiteral("Version 4.1"));
+        QVERIFY(!BuyForm->Image1->pixmap().isNull());
     }
 
     void enterOnHiddenButtonOpensHostWindowWhichFollowsMoves()
     {
         ResetCloseState();
         Form1->activateWindow();
+        QTRY_VERIFY(Form1->isActiveWindow());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->Button1));
         QTest::keyClick(Form1->Button1, Qt::Key_Space);
         QTRY_VERIFY(FileManagerForm->isVisible());

@@ -99,6 +99,12 @@ bool TApplication::IsIconic() const
     return window && window->isMinimized();
 }
 
+void TApplication::Terminate()
+{
+    Q_EMIT Terminating();
+    quit();
+}
+
 QString TApplication::ProgramFolder()
 {
     return applicationDirPath();

@@ -42,6 +42,12 @@ public:
     // The folder of the running executable, without a trailing "/".
     static QString ProgramFolder();
 
+    // Ends the event loop once control returns to it.
+    void Terminate();
+
+Q_SIGNALS:
+    void Terminating();
+
 private:
     QPointer<QWidget> m_mainForm;
     QPointer<QWidget> m_lastActiveWindow;
