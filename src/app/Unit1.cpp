@@ -282,10 +282,13 @@ void TForm1::CreateToolBar(QWidget *client)
     ToolButton3 = AddToolButton(ToolBar1, QStringLiteral("Snapshot"), ImageList1->GetBitmap(8), false);
     ToolButton3->setMenu(PopupMenu1);
     ToolButton3->setPopupMode(QToolButton::MenuButtonPopup);
+    // A drop-down button is wider by its arrow.
+    ToolButton3->setFixedWidth(70);
     ToolBar1->addSeparator();
     ToolButton11 = AddToolButton(ToolBar1, QStringLiteral("Settings"), ImageList1->GetBitmap(11), false);
     ToolButton11->setMenu(PopupMenu6);
     ToolButton11->setPopupMode(QToolButton::InstantPopup);
+    ToolButton11->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     ToolButton14 = AddToolButton(ToolBar1, QStringLiteral("Keybord"), ImageList1->GetBitmap(12), false);
     ToolButton8 = AddToolButton(ToolBar1, QStringLiteral("Schedule"), ImageList1->GetBitmap(13), false);
 }

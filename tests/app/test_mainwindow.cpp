@@ -6,6 +6,7 @@
 #include "app/Program.h"
 #include "app/Unit1.h"
 #include "library/FileManagerUnit.h"
+#include "platform/shell/Shell.h"
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -294,6 +295,36 @@ private Q_SLOTS:
         QCOMPARE(BuyForm->Label1->text(), QStringLiteral("Pelorin"));
         QCOMPARE(BuyForm->Label2->text(), QStringLiteral("Version 4.1"));
         QVERIFY(!BuyForm->Image1->pixmap().isNull());
+    }
+
+    void helpMenuHandsItsTargetsToTheDesktop_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QUrl>("target");
+        QTest::newRow("Help") << "Help2"
+                              << QUrl::fromLocalFile(TApplication::ProgramFolder() + QStringLiteral("/Help/index.htm"));
+        QTest::newRow("Submit Question") << "SubmitQuestion1" << QUrl(QStringLiteral("mailto:support@quenvar.com?subject=Pelorin"));
+        QTest::newRow("Pelorin Website") << "HomePage1" << QUrl(QStringLiteral("https://www.quenvar.com/pelorin/"));
+        QTest::newRow("Quenvar Other Products") << "OtherProducts1" << QUrl(QStringLiteral("https://www.quenvar.com/"));
+    }
+
+    void helpMenuHandsItsTargetsToTheDesktop()
+    {
+        QFETCH(QString, item);
+        QFETCH(QUrl, target);
+        QList<QUrl> opened;
+        // The desktop has nothing to take it: the program says nothing either.
+        SetShellRecorder([&opened](const QUrl &url) {
+            opened.append(url);
+            return false;
+        });
+        const QHash<QString, QAction *> items = {{"Help2", Form1->Help2}, {"SubmitQuestion1", Form1->SubmitQuestion1},
+                                                 {"HomePage1", Form1->HomePage1}, {"OtherProducts1", Form1->OtherProducts1}};
+        m_boxes.clear();
+        items.value(item)->trigger();
+        SetShellRecorder({});
+        QCOMPARE(opened, QList<QUrl>({target}));
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void enterOnHiddenButtonOpensHostWindowWhichFollowsMoves()
