@@ -45,12 +45,17 @@ bool RunPictureControlsDialog(QWidget *parent, const QString &deviceName, const 
     FormDialog dialog(parent, QStringLiteral("%1 Properties").arg(deviceName), !controls.empty());
     if (controls.empty())
         dialog.AddNote(QStringLiteral("This device has no picture controls."));
-    ColourValues shown = values;
+    ColourValues before = values;
+    for (const ColourControl &control : controls) {
+        if (!before.contains(control.label))
+            before.insert(control.label, control.value);
+    }
+    ColourValues shown = before;
     for (const ColourControl &control : controls) {
         auto *slider = new QSlider(Qt::Horizontal, &dialog);
         slider->setObjectName(QStringLiteral("PictureControl:%1").arg(control.label));
         slider->setRange(control.minimum, control.maximum);
-        slider->setValue(values.value(control.label, control.value));
+        slider->setValue(before.value(control.label));
         QObject::connect(slider, &QSlider::valueChanged, &dialog, [&shown, &preview, label = control.label](int value) {
             shown.insert(label, value);
             preview(shown);
@@ -58,7 +63,7 @@ bool RunPictureControlsDialog(QWidget *parent, const QString &deviceName, const 
         dialog.form->addRow(control.label + QLatin1Char(':'), slider);
     }
     if (dialog.exec() != QDialog::Accepted) {
-        preview(values);
+        preview(before);
         return false;
     }
     values = shown;

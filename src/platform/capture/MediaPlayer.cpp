@@ -36,8 +36,10 @@ bool MediaPlayer::Open(const QString &path, bool startPlaying)
 {
     Close();
     GstElementPtr decoder;
-    if (!MakeElements({{&m_pipeline, "pipeline"}, {&decoder, "uridecodebin"}, {&m_sink, "appsink"}}))
+    if (!MakeElements({{&m_pipeline, "pipeline"}, {&decoder, "uridecodebin"}, {&m_sink, "appsink"}})) {
+        Close();
         return false;
+    }
     const QString uri = FileUri(path);
     GstCapsPtr raw(gst_caps_from_string("video/x-raw"));
     g_object_set(decoder.get(), "uri", uri.toUtf8().constData(), "caps", raw.get(), nullptr);
@@ -70,8 +72,9 @@ bool MediaPlayer::WaitForFirstPicture()
 
 void MediaPlayer::Close()
 {
-    if (m_pipeline)
-        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    if (!m_pipeline)
+        return;
+    gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
     m_pipeline.reset();
     m_sink.reset();
     m_frames.Clear();

@@ -3,8 +3,14 @@
 #include "platform/capture/MediaCheck.h"
 #include "platform/capture/TVideoGrabber.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 // The test camera and microphone, MPEG-4 V2 with MP3, as the main window would set them.
 inline void UseTestDevices(TVideoGrabber &grabber, bool withSound = true)
@@ -39,4 +45,39 @@ inline bool RecordFor(TVideoGrabber &grabber, const QString &fileName, int milli
         return false;
     RunFor(milliseconds);
     return grabber.StopRecording();
+}
+
+// Acts on the next modal dialog once it is up (from inside its own event loop).
+inline void WithNextDialog(QObject *context, std::function<void(QDialog *)> act)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, act] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(dialog);
+    });
+    poll->start(10);
+}
+
+// The mean grey level (0..255) of a picture, or of a picture file.
+inline double MeanGreyOf(const QImage &image)
+{
+    const QImage picture = image.convertToFormat(QImage::Format_Grayscale8);
+    if (picture.isNull())
+        return -1;
+    double sum = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar *line = picture.constScanLine(y);
+        for (int x = 0; x < picture.width(); ++x)
+            sum += line[x];
+    }
+    return sum / (double(picture.width()) * picture.height());
+}
+
+inline double MeanGrey(const QString &path)
+{
+    return MeanGreyOf(QImage(path));
 }

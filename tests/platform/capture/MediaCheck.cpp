@@ -81,14 +81,14 @@ void LinkDecodedPad(GstElement *decoder, GstPad *pad, gpointer data)
 
 } // namespace
 
-QString Run(const QString &program, const QStringList &arguments, int timeoutMs)
+bool Run(const QString &program, const QStringList &arguments, QString *output, int timeoutMs)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const bool finished = process.waitForFinished(timeoutMs);
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 int IndexOfLine(const QString &lines, const QString &line)
@@ -99,7 +99,7 @@ int IndexOfLine(const QString &lines, const QString &line)
 Report Discover(const QString &path)
 {
     Report report;
-    report.log = Run(QStringLiteral("gst-discoverer-1.0"), {path});
+    Run(QStringLiteral("gst-discoverer-1.0"), {path}, &report.log);
     if (report.log.contains(QLatin1String("An error was encountered")) || report.log.isEmpty())
         return report;
     const QStringList duration = Captured(report.log, QStringLiteral("^\\s*Duration: (\\S+)")).split(QLatin1Char(':'));
@@ -117,12 +117,13 @@ Report Discover(const QString &path)
 Report ProbeEveryFrame(const QString &path)
 {
     Report report;
-    report.log = Run(QStringLiteral("ffprobe"),
-                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+    Run(QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
                       QStringLiteral("-show_entries"),
                       QStringLiteral("stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate:"
                                      "format=duration"),
-                      QStringLiteral("-of"), QStringLiteral("json"), path});
+                      QStringLiteral("-of"), QStringLiteral("json"), path},
+        &report.log);
     const QJsonObject root = QJsonDocument::fromJson(report.log.toUtf8()).object();
     for (const QJsonValue &value : root.value(QLatin1String("streams")).toArray()) {
         const QJsonObject stream = value.toObject();

@@ -24,8 +24,8 @@ Report Discover(const QString &path);
 Report ProbeEveryFrame(const QString &path);
 Report DecodeEveryFrame(const QString &path);
 
-// Runs a program with an argument list; its standard output, or empty on failure.
-QString Run(const QString &program, const QStringList &arguments, int timeoutMs = 60000);
+// Runs a program with an argument list; true when it ended with status 0.
+bool Run(const QString &program, const QStringList &arguments, QString *output = nullptr, int timeoutMs = 60000);
 
 // Index of a line in a newline-separated list, −1 when absent.
 int IndexOfLine(const QString &lines, const QString &line);

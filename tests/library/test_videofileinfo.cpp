@@ -1,0 +1,133 @@
+#include "library/VideoFileInfo.h"
+#include "platform/capture/CaptureTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+class TestVideoFileInfo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void FactsOfRecording_data();
+    void FactsOfRecording();
+    void FrameAndFactsOfRecording();
+    void NothingFromWhatIsNoVideo_data();
+    void NothingFromWhatIsNoVideo();
+    void DurationRightAfterStop();
+
+private:
+    QString Path(const QString &name) const { return m_folder.filePath(name); }
+
+    QTemporaryDir m_folder;
+};
+
+void TestVideoFileInfo::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    // 75 seconds of a small picture, made without waiting for them to pass.
+    QVERIFY(MediaCheck::Run(
+        QStringLiteral("gst-launch-1.0"),
+        {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=375"), QStringLiteral("!"),
+         QStringLiteral("video/x-raw,width=160,height=120,framerate=5/1"), QStringLiteral("!"), QStringLiteral("jpegenc"),
+         QStringLiteral("!"), QStringLiteral("avimux"), QStringLiteral("!"), QStringLiteral("filesink"),
+         QStringLiteral("location=") + Path(QStringLiteral("long clip.avi"))}));
+    QFile text(Path(QStringLiteral("text.avi")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("no video here\n");
+}
+
+void TestVideoFileInfo::FactsOfRecording_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("75 seconds") << "long clip.avi" << qint64(750'000'000) << 160 << 120;
+}
+
+void TestVideoFileInfo::FactsOfRecording()
+{
+    QFETCH(QString, name);
+    qint64 duration = 0;
+    int width = 0, height = 0;
+    QVERIFY(GetVideoFileInfo(Path(name), duration, width, height));
+    QTEST(duration, "duration");
+    QTEST(width, "width");
+    QTEST(height, "height");
+
+    const QString frame = Path(name + QStringLiteral(".bmp"));
+    duration = 0;
+    width = height = 0;
+    QVERIFY(ProbeVideoFile(Path(name), frame, duration, width, height));
+    QTEST(duration, "duration");
+    QTEST(width, "width");
+    QCOMPARE(QImage(frame).size(), QSize(width, height));
+}
+
+void TestVideoFileInfo::FrameAndFactsOfRecording()
+{
+    TVideoGrabber recorder;
+    UseTestDevices(recorder);
+    const QString video = Path(QStringLiteral("recorded.avi"));
+    QVERIFY(RecordFor(recorder, video, 1500));
+
+    QWidget owner;
+    const QString frame = Path(QStringLiteral("recorded first.bmp"));
+    qint64 duration = 0, frameCount = 0;
+    int width = 0, height = 0, bitRate = 0, channels = 0, sampleRate = 0, bits = 0;
+    double frameRate = 0;
+    QString videoCodec, audioCodec;
+    QVERIFY(GrabVideoFrame(&owner, video, frame, duration, frameCount, width, height, videoCodec, audioCodec,
+                           frameRate, bitRate, channels, sampleRate, bits));
+    QVERIFY(owner.findChildren<TVideoGrabber *>().isEmpty());
+    QVERIFY2(qAbs(duration - 15'000'000) <= 3'000'000, qPrintable(QString::number(duration)));
+    QCOMPARE(QSize(width, height), QSize(640, 480));
+    QCOMPARE(QImage(frame).size(), QSize(640, 480));
+    QVERIFY(MeanGrey(frame) > 20);
+    QCOMPARE(frameRate, 30.0);
+    QVERIFY(frameCount > 30);
+    QVERIFY(bitRate > 0);
+    QCOMPARE(channels, 2);
+    QCOMPARE(sampleRate, 44100);
+    QVERIFY(!videoCodec.isEmpty() && !audioCodec.isEmpty());
+}
+
+void TestVideoFileInfo::NothingFromWhatIsNoVideo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text named .avi") << "text.avi";
+    QTest::newRow("missing") << "missing.avi";
+}
+
+void TestVideoFileInfo::NothingFromWhatIsNoVideo()
+{
+    QFETCH(QString, name);
+    qint64 duration = 0;
+    int width = 0, height = 0;
+    QVERIFY(!GetVideoFileInfo(Path(name), duration, width, height));
+    QCOMPARE(duration + width + height, 0);
+    const QString frame = Path(name + QStringLiteral(".bmp"));
+    QVERIFY(!ProbeVideoFile(Path(name), frame, duration, width, height));
+    QCOMPARE(duration + width + height, 0);
+    QVERIFY(!QFileInfo::exists(frame));
+}
+
+void TestVideoFileInfo::DurationRightAfterStop()
+{
+    TVideoGrabber recorder;
+    UseTestDevices(recorder);
+    const QString video = Path(QStringLiteral("just stopped.wmv"));
+    QVERIFY(RecordFor(recorder, video, 2000));
+    qint64 duration = 0;
+    int width = 0, height = 0;
+    QVERIFY(GetVideoFileInfo(video, duration, width, height));
+    QVERIFY2(qAbs(duration - 20'000'000) <= 3'000'000, qPrintable(QString::number(duration)));
+    QCOMPARE(width, 640);
+}
+
+QTEST_MAIN(TestVideoFileInfo)
+#include "test_videofileinfo.moc"
