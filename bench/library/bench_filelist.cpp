@@ -65,28 +65,38 @@ QImage PhotoLikePicture(int seed)
     return picture;
 }
 
-QStringList RecordingPipeline(const QString &path, int index)
+struct Command
 {
-    const QString pattern = QString::number(index % 20);
-    const QString video = QStringLiteral("videotestsrc num-buffers=100 pattern=%1 ! "
-                                         "video/x-raw,width=640,height=480,framerate=20/1 ! videoconvert ! ")
-                              .arg(pattern);
-    const QString audio = QStringLiteral("audiotestsrc num-buffers=220 ! audio/x-raw,rate=44100,channels=2 ! "
-                                         "audioconvert ! ");
-    QString line;
-    if (path.endsWith(QLatin1String(".avi")))
-        line = video + QStringLiteral("avenc_msmpeg4v2 ! mux. ") + audio
-            + QStringLiteral("lamemp3enc ! mux. avimux name=mux ! filesink location=");
-    else
-        line = video + QStringLiteral("avenc_wmv2 ! mux. ") + audio
-            + QStringLiteral("avenc_wmav2 ! mux. avmux_asf name=mux ! filesink location=");
-    QStringList arguments = QProcess::splitCommand(line);
-    arguments.last() += path;
-    return QStringList{QStringLiteral("-q")} + arguments;
+    QString program;
+    QStringList arguments;
+};
+
+// Five seconds of picture and sound. AVI as the program records it, by
+// GStreamer; WMV by ffmpeg, since GStreamer's libav encoders run from
+// gst-launch leave a 1000-hour offset in an ASF file.
+Command RecordingCommand(const QString &path, int index)
+{
+    if (path.endsWith(QLatin1String(".avi"))) {
+        const QString line = QStringLiteral("-q videotestsrc num-buffers=100 pattern=%1 ! "
+                                            "video/x-raw,width=640,height=480,framerate=20/1 ! videoconvert ! "
+                                            "avenc_msmpeg4v2 ! mux. audiotestsrc num-buffers=220 ! "
+                                            "audio/x-raw,rate=44100,channels=2 ! audioconvert ! lamemp3enc ! mux. "
+                                            "avimux name=mux ! filesink location=")
+                                 .arg(index % 20);
+        QStringList arguments = QProcess::splitCommand(line);
+        arguments.last() += path;
+        return {QStringLiteral("gst-launch-1.0"), arguments};
+    }
+    return {QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=640x480:rate=20:duration=5"),
+             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("sine=frequency=440:duration=5"), QStringLiteral("-c:v"), QStringLiteral("wmv2"),
+             QStringLiteral("-c:a"), QStringLiteral("wmav2"), QStringLiteral("-f"), QStringLiteral("asf"), path}};
 }
 
-// Runs the argument lists, a few at a time; false when one failed.
-bool RunAll(const QString &program, const QList<QStringList> &argumentLists, int atOnce)
+// Runs the commands, a few at a time; false when one failed.
+bool RunAll(const QList<Command> &commands, int atOnce)
 {
     QList<QProcess *> running;
     bool allGood = true;
@@ -96,12 +106,12 @@ bool RunAll(const QString &program, const QList<QStringList> &argumentLists, int
         allGood = allGood && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
         delete process;
     };
-    for (const QStringList &arguments : argumentLists) {
+    for (const Command &command : commands) {
         if (running.size() == atOnce)
             finishOne();
         auto *process = new QProcess;
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(program, arguments);
+        process->start(command.program, command.arguments);
         running << process;
     }
     while (!running.isEmpty())
@@ -122,16 +132,16 @@ bool BuildFolder(const QString &folder)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return false;
     }
-    QList<QStringList> recordings;
+    QList<Command> recordings;
     for (int index = 1; index <= RecordingCount; ++index) {
         const QString path = QStringLiteral("%1/Videoclip%2.%3")
                                  .arg(folder)
                                  .arg(index)
                                  .arg(index % 2 ? QStringLiteral("avi") : QStringLiteral("wmv"));
         if (!QFile::exists(path))
-            recordings << RecordingPipeline(path, index);
+            recordings << RecordingCommand(path, index);
     }
-    return RunAll(QStringLiteral("gst-launch-1.0"), recordings, QThread::idealThreadCount());
+    return RunAll(recordings, QThread::idealThreadCount());
 }
 
 double Seconds(const std::function<void()> &work)
@@ -185,20 +195,22 @@ void TimeThumbnails(TForm1 &form, const QString &folder, const QString &scratch)
                          vipsOut + QStringLiteral("/%s.jpg")};
     batch += pictures;
     PerPicture(QStringLiteral("vipsthumbnail, one process for all"),
-               Seconds([&] { RunAll(QStringLiteral("vipsthumbnail"), {batch}, 1); }), int(pictures.size()));
-    QList<QStringList> vipsEach;
-    QList<QStringList> convertEach;
+               Seconds([&] { RunAll({{QStringLiteral("vipsthumbnail"), batch}}, 1); }), int(pictures.size()));
+    QList<Command> vipsEach;
+    QList<Command> convertEach;
     for (const QString &path : pictures) {
         const QString name = QFileInfo(path).completeBaseName();
-        vipsEach << QStringList{QStringLiteral("-s"), QStringLiteral("64x64"), QStringLiteral("-o"),
-                                vipsOut + QStringLiteral("/%s.bmp"), path};
-        convertEach << QStringList{path, QStringLiteral("-thumbnail"), QStringLiteral("64x64"),
-                                   scratch + QStringLiteral("/") + name + QStringLiteral(".bmp")};
+        vipsEach << Command{QStringLiteral("vipsthumbnail"),
+                            {QStringLiteral("-s"), QStringLiteral("64x64"), QStringLiteral("-o"),
+                             vipsOut + QStringLiteral("/%s.jpg"), path}};
+        convertEach << Command{ConvertProgram(),
+                               {path, QStringLiteral("-thumbnail"), QStringLiteral("64x64"),
+                                scratch + QStringLiteral("/") + name + QStringLiteral(".bmp")}};
     }
     PerPicture(QStringLiteral("vipsthumbnail, one process a picture"),
-               Seconds([&] { RunAll(QStringLiteral("vipsthumbnail"), vipsEach, 1); }), int(pictures.size()));
+               Seconds([&] { RunAll(vipsEach, 1); }), int(pictures.size()));
     PerPicture(QStringLiteral("convert -thumbnail 64x64, one process a picture"),
-               Seconds([&] { RunAll(ConvertProgram(), convertEach, 1); }), int(pictures.size()));
+               Seconds([&] { RunAll(convertEach, 1); }), int(pictures.size()));
 }
 
 void WriteConfig(const QString &saveFolder)

@@ -2,6 +2,7 @@
 
 #include "library/FileListRow.h"
 #include "library/Thumbnails.h"
+#include "library/VideoFileInfo.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 
@@ -9,14 +10,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-#if __has_include("library/VideoFileInfo.h")
-#include "library/VideoFileInfo.h"
-#else
-// Until the video facts land: every video reads as unreadable.
-static bool GetVideoFileInfo(const QString &, qint64 &, int &, int &) { return false; }
-static bool ProbeVideoFile(const QString &, const QString &, qint64 &, int &, int &) { return false; }
-#endif
 
 namespace {
 

@@ -1,0 +1,349 @@
+// The file list as the main window fills it from a save folder: rows, their
+// order and texts, the two image lists kept in step, the thumbnail cache.
+
+#include "app/Unit1.h"
+#include "library/FileListRow.h"
+#include "library/FileTypes.h"
+#include "library/Thumbnails.h"
+#include "platform/image/PictureFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ListView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QColor Red(220, 20, 30);
+const QColor Blue(20, 40, 220);
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray Picture(const QString &name, QSize size, const QColor &colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return name.endsWith(QLatin1String("bmp"), Qt::CaseInsensitive) ? WriteBmp(picture) : WriteJpeg(picture, 90);
+}
+
+void WritePicture(const QString &folder, const QString &name, QSize size, const QColor &colour = Red)
+{
+    WriteAll(folder + QLatin1Char('/') + name, Picture(name, size, colour));
+}
+
+// Two seconds of test picture: AVI (Motion JPEG) by GStreamer; WMV by ffmpeg,
+// since GStreamer's libav encoders leave a 1000-hour offset in the file.
+void WriteVideo(const QString &path, QSize size)
+{
+    const QString width = QString::number(size.width());
+    const QString height = QString::number(size.height());
+    int exitCode = -1;
+    if (path.endsWith(QLatin1String(".avi")))
+        exitCode = QProcess::execute(
+            QStringLiteral("gst-launch-1.0"),
+            {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=40"), QStringLiteral("!"),
+             QStringLiteral("video/x-raw,width=%1,height=%2,framerate=20/1").arg(width, height), QStringLiteral("!"),
+             QStringLiteral("jpegenc"), QStringLiteral("!"), QStringLiteral("avimux"), QStringLiteral("!"),
+             QStringLiteral("filesink"), QStringLiteral("location=") + path});
+    else
+        exitCode = QProcess::execute(
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc=size=%1x%2:rate=20:duration=2").arg(width, height), QStringLiteral("-c:v"),
+             QStringLiteral("wmv2"), QStringLiteral("-f"), QStringLiteral("asf"), path});
+    if (exitCode != 0)
+        qFatal("cannot record %s", qPrintable(path));
+}
+
+QStringList Captions()
+{
+    QStringList captions;
+    for (int row = 0; row < Form1->ListView1->Count(); ++row)
+        captions << Form1->ListView1->Item(row).Caption;
+    return captions;
+}
+
+const TListItem *Row(const QString &caption)
+{
+    for (int row = 0; row < Form1->ListView1->Count(); ++row)
+        if (Form1->ListView1->Item(row).Caption == caption)
+            return &Form1->ListView1->Item(row);
+    return nullptr;
+}
+
+QColor ThumbnailCentre(const TListItem &row)
+{
+    return Form1->ImageList4->GetBitmap(row.ImageIndex).toImage().pixelColor(32, 32);
+}
+
+bool Near(const QColor &actual, const QColor &expected)
+{
+    return std::abs(actual.red() - expected.red()) <= 8 && std::abs(actual.green() - expected.green()) <= 8
+        && std::abs(actual.blue() - expected.blue()) <= 8;
+}
+
+} // namespace
+
+class TestFileListScan : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    QStringList m_messages;
+
+    QString Folder(const QString &name)
+    {
+        const QString path = m_root.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    void CheckListsInStep()
+    {
+        QCOMPARE(Form1->ImageList3->Count(), Form1->ImageList4->Count());
+        for (int row = 0; row < Form1->ListView1->Count(); ++row) {
+            const TListItem &item = Form1->ListView1->Item(row);
+            const int type = FileTypeIconIndex(item.Caption);
+            QCOMPARE(Form1->ImageList3->GetBitmap(item.ImageIndex).toImage(),
+                     Form1->ImageList7->GetBitmap(type).toImage());
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString three = Folder(QStringLiteral("three"));
+        WritePicture(three, QStringLiteral("one.jpg"), QSize(640, 480));
+        WritePicture(three, QStringLiteral("two.jpg"), QSize(480, 640));
+        WritePicture(three, QStringLiteral("three.bmp"), QSize(100, 30));
+        WriteAll(TApplication::ProgramFolder() + QStringLiteral("/Config.ini"),
+                 "[Other]\nFileDir=" + three.toUtf8() + "\nViewStyle=0\n");
+        SetMessageBoxResponder([this](const MessageBoxRequest &request) {
+            m_messages << request.text;
+            return int(IDOK);
+        });
+        (new TForm1)->FormCreate();
+    }
+
+    void cleanupTestCase()
+    {
+        delete Form1;
+        QFile::remove(TApplication::ProgramFolder() + QStringLiteral("/Config.ini"));
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
+    }
+
+    void startListsSaveFolderWithFourTypeIcons()
+    {
+        QCOMPARE(Form1->ImageList7->Count(), 4);
+        for (const QString &probe : FileTypeProbeNames())
+            QVERIFY(!QFile::exists(TApplication::ProgramFolder() + QLatin1Char('/') + probe));
+        QCOMPARE(Form1->ListView1->Count(), 3);
+        QCOMPARE(Form1->ImageList3->Count(), 3);
+        QCOMPARE(Form1->ImageList4->Count(), 3);
+        QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("3 Images, 0 Videos"));
+        CheckListsInStep();
+    }
+
+    void refreshAppendsAfterOldEntries()
+    {
+        Form1->RefreshFileList(false);
+        QCOMPARE(Form1->ListView1->Count(), 3);
+        QCOMPARE(Form1->ImageList3->Count(), 6);
+        QCOMPARE(Form1->ImageList4->Count(), 6);
+        for (int row = 0; row < 3; ++row) {
+            const TListItem &item = Form1->ListView1->Item(row);
+            QCOMPARE(item.ImageIndex, 3 + row);
+            // The thumbnail shown is the one in the cache.
+            QImageReader reader(ThumbnailCachePath(SaveFolder, item.Caption), "bmp");
+            QCOMPARE(Form1->ImageList4->GetBitmap(item.ImageIndex).toImage().convertToFormat(QImage::Format_RGB32),
+                     reader.read().convertToFormat(QImage::Format_RGB32));
+        }
+        CheckListsInStep();
+    }
+
+    void scanOfMixedFolder()
+    {
+        const QString save = Folder(QStringLiteral("mixed"));
+        WritePicture(save, QStringLiteral("a.jpg"), QSize(640, 480));
+        WritePicture(save, QStringLiteral("B.JPG"), QSize(320, 240));
+        WritePicture(save, QStringLiteral("c.bmp"), QSize(100, 30));
+        WritePicture(save, QStringLiteral(".hidden.jpg"), QSize(10, 10));
+        WritePicture(save, QStringLiteral("photo.jpeg"), QSize(10, 10));
+        WriteAll(save + QStringLiteral("/broken.bmp"), Picture(QStringLiteral("x.bmp"), QSize(50, 50), Red).left(500));
+        // The user's picture that shares its name with a video's first frame.
+        WritePicture(save, QStringLiteral("Clip.bmp"), QSize(30, 20), Blue);
+        const QByteArray usersPicture = ReadAll(save + QStringLiteral("/Clip.bmp"));
+        WriteVideo(save + QStringLiteral("/Clip.avi"), QSize(160, 120));
+        WriteVideo(save + QStringLiteral("/Videoclip1.wmv"), QSize(176, 144));
+        WriteAll(save + QStringLiteral("/notvideo.avi"), QByteArray(1000, 'x'));
+        WriteAll(save + QStringLiteral("/.x.avi"), "hidden");
+
+        SaveFolder = save;
+        Form1->RefreshFileList(false);
+
+        const QStringList captions = Captions();
+        QCOMPARE(captions.size(), 8);
+        QCOMPARE(QSet<QString>(captions.cbegin(), captions.cbegin() + 2), (QSet<QString>{"a.jpg", "B.JPG"}));
+        QCOMPARE(QSet<QString>(captions.cbegin() + 2, captions.cbegin() + 5),
+                 (QSet<QString>{"c.bmp", "broken.bmp", "Clip.bmp"}));
+        QCOMPARE(QSet<QString>(captions.cbegin() + 5, captions.cbegin() + 7), (QSet<QString>{"Clip.avi", "notvideo.avi"}));
+        QCOMPARE(captions[7], QStringLiteral("Videoclip1.wmv"));
+        QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("5 Images, 3 Videos"));
+        CheckListsInStep();
+
+        const QString point = QLocale::system().decimalPoint();
+        const struct
+        {
+            QString caption;
+            QString sizeEnd;
+            QString type;
+        } expected[] = {
+            {"a.jpg", " MB", "640 x 480 JPG"},
+            {"B.JPG", " MB", "320 x 240 JPG"},
+            {"c.bmp", " MB", "100 x 30 BMP"},
+            {"broken.bmp", " MB", "0 x 0 BMP"},
+            {"Clip.bmp", " MB", "30 x 20 BMP"},
+            {"Clip.avi", " MB - 00:00:02", "160 x 120 AVI"},
+            {"notvideo.avi", " MB - 00:00:00", "0 x 0 AVI"},
+            {"Videoclip1.wmv", " MB - 00:00:02", "176 x 144 WMV"},
+        };
+        for (const auto &row : expected) {
+            const TListItem *item = Row(row.caption);
+            QVERIFY2(item, qPrintable(row.caption));
+            const QString path = save + QLatin1Char('/') + row.caption;
+            QCOMPARE(item->SubItems.size(), 4);
+            QCOMPARE(item->SubItems[0], FileDateText(path));
+            QCOMPARE(item->SubItems[1].section(QLatin1Char(' '), 0, 0), MegabytesText(FileSizeInBytes(path)));
+            QVERIFY2(item->SubItems[1].endsWith(row.sizeEnd), qPrintable(item->SubItems[1]));
+            QCOMPARE(item->SubItems[2], row.type);
+            QCOMPARE(item->SubItems[3], QString());
+        }
+        QCOMPARE(Row(QStringLiteral("notvideo.avi"))->SubItems[1],
+                 QStringLiteral("0") + point + QStringLiteral("00 MB - 00:00:00"));
+
+        // Broken files show the placeholder and leave no cache file, so the next start tries again.
+        const QImage placeholder = Form1->Unknow->pixmap().toImage();
+        QCOMPARE(Form1->ImageList4->GetBitmap(Row(QStringLiteral("broken.bmp"))->ImageIndex).toImage(), placeholder);
+        QCOMPARE(Form1->ImageList4->GetBitmap(Row(QStringLiteral("notvideo.avi"))->ImageIndex).toImage(), placeholder);
+        const QStringList cached = QDir(save + QStringLiteral("/ThumbImage")).entryList(QDir::Files);
+        QCOMPARE(QSet<QString>(cached.cbegin(), cached.cend()),
+                 (QSet<QString>{"ThumbB.JPG", "ThumbClip.bmp", "ThumbVideoclip1.bmp", "Thumba.jpg", "Thumbc.bmp"}));
+        // The first frame never touched the user's Clip.bmp, and no frame file is left.
+        QCOMPARE(ReadAll(save + QStringLiteral("/Clip.bmp")), usersPicture);
+        QVERIFY(!QFile::exists(save + QStringLiteral("/Videoclip1.bmp")));
+
+        // A start reuses the cache: the video's facts are read again, its frame is not.
+        Form1->ReloadFileList();
+        QCOMPARE(Captions().size(), 8);
+        QCOMPARE(Row(QStringLiteral("Videoclip1.wmv"))->SubItems[2], QStringLiteral("176 x 144 WMV"));
+        QVERIFY(Row(QStringLiteral("Videoclip1.wmv"))->SubItems[1].endsWith(QLatin1String(" MB - 00:00:02")));
+        CheckListsInStep();
+    }
+
+    void cacheIsKeptUntilRebuild()
+    {
+        const QString save = Folder(QStringLiteral("replaced"));
+        WritePicture(save, QStringLiteral("photo.jpg"), QSize(640, 480), Red);
+        SaveFolder = save;
+        Form1->ReloadFileList();
+        QVERIFY(Near(ThumbnailCentre(*Row(QStringLiteral("photo.jpg"))), Red));
+
+        WritePicture(save, QStringLiteral("photo.jpg"), QSize(200, 100), Blue);
+        Form1->ReloadFileList();
+        const TListItem *row = Row(QStringLiteral("photo.jpg"));
+        QVERIFY(Near(ThumbnailCentre(*row), Red));
+        QCOMPARE(row->SubItems[2], QStringLiteral("200 x 100 JPG"));
+
+        Form1->RefreshFileList(true);
+        QVERIFY(Near(ThumbnailCentre(*Row(QStringLiteral("photo.jpg"))), Blue));
+
+        // A cache file cut short is made anew instead of ending the scan.
+        const QString cache = ThumbnailCachePath(save, QStringLiteral("photo.jpg"));
+        const QByteArray whole = ReadAll(cache);
+        WriteAll(cache, whole.left(100));
+        Form1->ReloadFileList();
+        QCOMPARE(Form1->ListView1->Count(), 1);
+        QCOMPARE(ReadAll(cache), whole);
+        CheckListsInStep();
+    }
+
+    void makeThumbnailOfMissingUnreadableAndUncacheable()
+    {
+        const QString save = Folder(QStringLiteral("thumbnails"));
+        SaveFolder = save;
+        const QImage placeholder = Form1->Unknow->pixmap().toImage();
+        int width = -1;
+        int height = -1;
+
+        int before = Form1->ImageList4->Count();
+        Form1->MakeThumbnail(save + QStringLiteral("/missing.jpg"), width, height);
+        QCOMPARE(Form1->ImageList4->Count(), before + 1);
+        QCOMPARE(Form1->ImageList4->GetBitmap(before).toImage(), placeholder);
+        QCOMPARE(QSize(width, height), QSize(0, 0));
+        QVERIFY(!QFileInfo::exists(save + QStringLiteral("/ThumbImage")));
+
+        Form1->MakeThumbnail(save, width, height);
+        QCOMPARE(Form1->ImageList4->Count(), before + 2);
+        QCOMPARE(QSize(width, height), QSize(0, 0));
+
+        WriteAll(save + QStringLiteral("/text.jpg"), "not a picture");
+        Form1->MakeThumbnail(save + QStringLiteral("/text.jpg"), width, height);
+        QCOMPARE(Form1->ImageList4->Count(), before + 3);
+        QCOMPARE(QSize(width, height), QSize(0, 0));
+        QVERIFY(!QFileInfo::exists(save + QStringLiteral("/ThumbImage/Thumbtext.jpg")));
+
+        // A file where the cache folder should be: the thumbnail still joins the list.
+        WriteAll(save + QStringLiteral("/ThumbImage"), "in the way");
+        WritePicture(save, QStringLiteral("fine.bmp"), QSize(32, 24), Blue);
+        Form1->AddThumbnail(save + QStringLiteral("/fine.bmp"));
+        QCOMPARE(Form1->ImageList4->Count(), before + 4);
+        QVERIFY(Near(Form1->ImageList4->GetBitmap(before + 3).toImage().pixelColor(32, 32), Blue));
+        QVERIFY(Near(Form1->ImageList4->GetBitmap(before + 3).toImage().pixelColor(32, 4),
+                     ThumbnailWindowColour()));
+    }
+
+    void emptyOrMissingFolderListsNothing()
+    {
+        for (const QString &save : {Folder(QStringLiteral("empty")), m_root.filePath(QStringLiteral("missing"))}) {
+            SaveFolder = save;
+            const int icons = Form1->ImageList3->Count();
+            const int thumbnails = Form1->ImageList4->Count();
+            Form1->RefreshFileList(true);
+            QCOMPARE(Form1->ListView1->Count(), 0);
+            QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("0 Images, 0 Videos"));
+            QCOMPARE(Form1->ImageList3->Count(), icons);
+            QCOMPARE(Form1->ImageList4->Count(), thumbnails);
+        }
+        QVERIFY(!QFileInfo::exists(m_root.filePath(QStringLiteral("missing"))));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    TestFileListScan test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_filelistscan.moc"
