@@ -50,7 +50,12 @@ bool CaptureGraph::Start(const GraphSettings &settings, const ColourValues &colo
     if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return false;
     // A camera that cannot be opened or negotiated says so before its first picture.
-    return m_frames.WaitForFrame(FirstPictureTimeoutMs) && !SourceFailed();
+    if (!m_frames.WaitForFrame(FirstPictureTimeoutMs) || SourceFailed())
+        return false;
+    GstState state = GST_STATE_NULL;
+    return gst_element_get_state(m_pipeline.get(), &state, nullptr, FirstPictureTimeoutMs * GST_MSECOND)
+               != GST_STATE_CHANGE_FAILURE
+        && state == GST_STATE_PLAYING;
 }
 
 bool CaptureGraph::BuildVideo(const GraphSettings &settings)
@@ -62,8 +67,10 @@ bool CaptureGraph::BuildVideo(const GraphSettings &settings)
         return false;
     g_object_set(m_videoTee.get(), "allow-not-linked", TRUE, nullptr);
     GstCapsPtr raw(gst_caps_from_string("video/x-raw"));
-    g_object_set(sink.get(), "caps", raw.get(), "sync", FALSE, "max-buffers", 1u, "drop", TRUE, "qos", FALSE,
-                 "enable-last-sample", FALSE, nullptr);
+    // Not async: a live picture has nothing to preroll, and the pipeline is then
+    // settled in PLAYING before anything else is joined to it.
+    g_object_set(sink.get(), "caps", raw.get(), "sync", FALSE, "async", FALSE, "max-buffers", 1u, "drop", TRUE,
+                 "qos", FALSE, "enable-last-sample", FALSE, nullptr);
     m_frames.Attach(sink.get());
 
     std::vector<GstElement *> chain{m_videoSource.get(), filter.get()};

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace capture {
 namespace {
@@ -85,9 +87,24 @@ GstElementPtr MakeEncoder(const CompressorEntry &entry, int tuningValue)
     return encoder;
 }
 
-bool IsLibavEncoder(const CompressorEntry &entry)
+void PreloadRecordingPlugins()
 {
-    return entry.factory && QByteArray(entry.factory).startsWith("avenc_");
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::vector<const char *> factories{"avimux", "avmux_asf", WindowsMediaVideo().factory,
+                                            WindowsMediaAudio().factory};
+        for (const auto *list : {&VideoCompressorList(), &AudioCompressorList()})
+            for (const CompressorEntry &entry : *list)
+                if (entry.factory)
+                    factories.push_back(entry.factory);
+        std::thread([factories] {
+            for (const char *name : factories) {
+                GstObjectHandle<GstElementFactory> factory(gst_element_factory_find(name));
+                if (factory)
+                    GstObjectHandle<GstPluginFeature>(gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory.get())));
+            }
+        }).detach();
+    });
 }
 
 } // namespace capture

@@ -45,7 +45,8 @@ const CompressorEntry &WindowsMediaAudio();
 // for PCM an audioconvert that passes the sound on.
 GstElementPtr MakeEncoder(const CompressorEntry &entry, int tuningValue);
 
-// Whether the encoder is one of libav's, whose timestamps need normalising.
-bool IsLibavEncoder(const CompressorEntry &entry);
+// Loads the encoders' and muxers' plugins on a worker thread, so that the first
+// recording does not stop the preview while they load (libav takes 0.1 s).
+void PreloadRecordingPlugins();
 
 } // namespace capture

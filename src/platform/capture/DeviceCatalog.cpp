@@ -79,6 +79,12 @@ void AddFormats(std::vector<StreamFormat> &formats, const GstStructure *structur
     }
 }
 
+GstElementPtr MakeDeviceSource(GstDevice *device)
+{
+    GstElement *source = device ? gst_device_create_element(device, nullptr) : nullptr;
+    return GstElementPtr(source ? GST_ELEMENT(gst_object_ref_sink(source)) : nullptr);
+}
+
 std::vector<StreamFormat> TestCameraFormats()
 {
     const auto format = [](int width, int height, int rate) {
@@ -189,22 +195,14 @@ GstElementPtr DeviceCatalog::MakeVideoSource(int videoDevice)
 {
     if (IsTestCamera(videoDevice))
         return MakeTestCameraSource();
-    GstDevice *device = RealDevice(m_videoDevices, videoDevice);
-    if (!device)
-        return nullptr;
-    GstElement *source = gst_device_create_element(device, nullptr);
-    return GstElementPtr(source ? GST_ELEMENT(gst_object_ref_sink(source)) : nullptr);
+    return MakeDeviceSource(RealDevice(m_videoDevices, videoDevice));
 }
 
 GstElementPtr DeviceCatalog::MakeAudioSource(int audioDevice, int audioInput)
 {
     if (IsTestMicrophone(audioDevice))
         return MakeTestMicrophoneSource(audioInput);
-    GstDevice *device = RealDevice(m_audioDevices, audioDevice);
-    if (!device || audioInput != 0)
-        return nullptr;
-    GstElement *source = gst_device_create_element(device, nullptr);
-    return GstElementPtr(source ? GST_ELEMENT(gst_object_ref_sink(source)) : nullptr);
+    return audioInput == 0 ? MakeDeviceSource(RealDevice(m_audioDevices, audioDevice)) : nullptr;
 }
 
 const void *DeviceCatalog::VideoDeviceKey(int videoDevice)

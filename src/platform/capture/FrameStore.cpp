@@ -8,30 +8,26 @@ namespace capture {
 
 FrameStore::FrameStore(std::function<void()> onNewFrame) : m_onNewFrame(std::move(onNewFrame)) {}
 
+namespace {
+
+template <GstSample *(*Pull)(GstAppSink *)>
+GstFlowReturn PutPulled(GstAppSink *appsink, gpointer store)
+{
+    GstSample *sample = Pull(appsink);
+    if (!sample)
+        return GST_FLOW_EOS;
+    static_cast<FrameStore *>(store)->Put(sample);
+    return GST_FLOW_OK;
+}
+
+} // namespace
+
 void FrameStore::Attach(GstElement *appsink)
 {
     GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = [](GstAppSink *sink, gpointer store) { return OnSample(GST_ELEMENT(sink), store); };
-    callbacks.new_preroll = [](GstAppSink *sink, gpointer store) { return OnPreroll(GST_ELEMENT(sink), store); };
+    callbacks.new_sample = &PutPulled<gst_app_sink_pull_sample>;
+    callbacks.new_preroll = &PutPulled<gst_app_sink_pull_preroll>;
     gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, this, nullptr);
-}
-
-GstFlowReturn FrameStore::OnSample(GstElement *appsink, gpointer store)
-{
-    GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(appsink));
-    if (!sample)
-        return GST_FLOW_EOS;
-    static_cast<FrameStore *>(store)->Put(sample);
-    return GST_FLOW_OK;
-}
-
-GstFlowReturn FrameStore::OnPreroll(GstElement *appsink, gpointer store)
-{
-    GstSample *sample = gst_app_sink_pull_preroll(GST_APP_SINK(appsink));
-    if (!sample)
-        return GST_FLOW_EOS;
-    static_cast<FrameStore *>(store)->Put(sample);
-    return GST_FLOW_OK;
 }
 
 void FrameStore::Put(GstSample *sample)

@@ -25,11 +25,10 @@ public:
     bool WaitForFrame(int timeoutMs);
     void Fail();
 
-private:
-    static GstFlowReturn OnSample(GstElement *appsink, gpointer store);
-    static GstFlowReturn OnPreroll(GstElement *appsink, gpointer store);
+    // Takes the sample's reference (streaming thread).
     void Put(GstSample *sample);
 
+private:
     std::function<void()> m_onNewFrame;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -36,7 +36,12 @@ QImage PictureConverter::ToImage(GstSample *sample)
     GstVideoInfo input;
     if (!gst_video_info_from_caps(&input, caps) || !Prepare(input))
         return {};
-    QImage image(GST_VIDEO_INFO_WIDTH(&input), GST_VIDEO_INFO_HEIGHT(&input), QImage::Format_RGB32);
+    // The last picture's memory is reused once nobody else holds it, which spares a
+    // fresh 1.2 MB allocation (and its page faults) for every frame shown.
+    const QSize size(GST_VIDEO_INFO_WIDTH(&input), GST_VIDEO_INFO_HEIGHT(&input));
+    QImage image = m_lastImage.size() == size ? std::move(m_lastImage) : QImage(size, QImage::Format_RGB32);
+    m_lastImage = QImage();
+    m_lastSample.reset();
     if (image.isNull() || image.bytesPerLine() != GST_VIDEO_INFO_PLANE_STRIDE(&m_output, 0))
         return {};
     GstVideoFrame in;

@@ -14,6 +14,7 @@ namespace capture {
 namespace {
 
 const int EndOfFileTimeoutMs = 10000;
+const int FirstBuffersTimeoutMs = 1000;
 
 // Sends a segment that starts at 0 instead of the upstream one, remembering the
 // upstream one in keep so that buffer times can still be read against it.
@@ -79,11 +80,13 @@ struct IdleUnlink
 // stretches, cuts sound to the sample at their edges and restamps the rest.
 struct RecordBranch::EntryPoint
 {
+    RecordBranch *branch;
     RecordingTimeline *timeline;
     bool audio;
     GstSegment segment;
     GstAudioInfo audioInfo;
     bool haveAudioInfo = false;
+    bool started = false;
     Normaliser normaliser;
 
     static GstPadProbeReturn Probe(GstPad *, GstPadProbeInfo *info, gpointer data)
@@ -136,6 +139,10 @@ struct RecordBranch::EntryPoint
             return GST_PAD_PROBE_DROP;
         GST_BUFFER_PTS(buffer) = kept->outputStart;
         GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+        if (!started) {
+            started = true;
+            branch->OnStreamStarted();
+        }
         return GST_PAD_PROBE_OK;
     }
 
@@ -168,6 +175,14 @@ std::unique_ptr<RecordBranch> RecordBranch::Start(CaptureGraph &graph, const Rec
     std::unique_ptr<RecordBranch> branch(new RecordBranch(graph));
     branch->m_fileName = plan.fileName;
     if (!branch->Build(plan)) {
+        branch->m_done = true;
+        return nullptr;
+    }
+    // The file is opened while the branch stands alone: a refusal there is the
+    // branch's own and leaves the running pipeline's state untouched.
+    if (gst_element_set_state(branch->m_bin.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(branch->m_bin.get(), GST_STATE_NULL);
+        QFile::remove(plan.fileName);
         branch->m_done = true;
         return nullptr;
     }
@@ -243,6 +258,7 @@ GstPadPtr RecordBranch::AddChain(const char *name, const std::vector<GstElement 
     if (!AddAndLink(GST_BIN(m_bin.get()), chain) || !gst_element_link(chain.back(), muxer))
         return nullptr;
     auto entry = std::make_unique<EntryPoint>();
+    entry->branch = this;
     entry->timeline = &m_timeline;
     entry->audio = audio;
     gst_segment_init(&entry->segment, GST_FORMAT_TIME);
@@ -326,6 +342,22 @@ GstPadProbeReturn RecordBranch::OnFileSinkEvent(GstPad *, GstPadProbeInfo *info,
     return GST_PAD_PROBE_OK;
 }
 
+void RecordBranch::OnStreamStarted()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_startedStreams;
+    }
+    m_finished.notify_all();
+}
+
+void RecordBranch::WaitForEveryStream(int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    m_finished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                        [this] { return m_startedStreams >= m_entries.size() || m_failed; });
+}
+
 void RecordBranch::OnEndOfFile()
 {
     {
@@ -348,6 +380,9 @@ void RecordBranch::Finish()
 {
     if (m_done)
         return;
+    // A stream that got nothing leaves a header other programs refuse (an AVI sound
+    // track of rate 0): a recording stopped at once waits for its first buffers.
+    WaitForEveryStream(FirstBuffersTimeoutMs);
     SendEosThroughTeePads();
     if (!WaitForEndOfFile(EndOfFileTimeoutMs))
         qWarning("capture: the recording %s did not end cleanly", qPrintable(m_fileName));

@@ -52,6 +52,7 @@ public:
     void NoteError(); // any thread
 
     struct EntryPoint;
+    friend struct EntryPoint;
 
 private:
     explicit RecordBranch(CaptureGraph &graph);
@@ -63,6 +64,8 @@ private:
     void Abandon();
     void SendEosThroughTeePads();
     bool WaitForEndOfFile(int timeoutMs);
+    void WaitForEveryStream(int timeoutMs);
+    void OnStreamStarted();
     static GstPadProbeReturn OnFileSinkEvent(GstPad *pad, GstPadProbeInfo *info, gpointer branch);
     void OnEndOfFile();
 
@@ -83,6 +86,7 @@ private:
     std::vector<TeeLink> m_links;
     std::mutex m_mutex;
     std::condition_variable m_finished;
+    std::size_t m_startedStreams = 0;
     bool m_endOfFile = false;
     bool m_failed = false;
     bool m_done = false;

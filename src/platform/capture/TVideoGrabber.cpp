@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QPair>
+#include <QRegion>
 
 #include <algorithm>
 #include <atomic>
@@ -86,6 +87,7 @@ struct TVideoGrabber::Private
     QMap<QString, ColourValues> coloursByCamera;
     QMap<QString, int> tuningByCompressor;
 
+    std::atomic<bool> shown{false};
     std::atomic<bool> repaintPending{false};
     FrameStore frames;
     PictureConverter converter;
@@ -125,8 +127,9 @@ struct TVideoGrabber::Private
 TVideoGrabber::Private::Private(TVideoGrabber *owner)
     : q(owner),
       frames([this] {
-          // Streaming thread: only post, and only once until the GUI thread has caught up.
-          if (!repaintPending.exchange(true)) {
+          // Streaming thread: only post, only while the picture can be seen, and only
+          // once until the GUI thread has caught up.
+          if (shown && !repaintPending.exchange(true)) {
               QMetaObject::invokeMethod(
                   q,
                   [this] {
@@ -202,6 +205,7 @@ bool TVideoGrabber::Private::StartGraph(const GraphSettings &settings)
         return false;
     }
     deviceLostReported = false;
+    PreloadRecordingPlugins();
     cameraKey = catalog.VideoDeviceKey(settings.videoDevice);
     microphoneKey = settings.withAudio ? catalog.AudioDeviceKey(settings.audioDevice) : nullptr;
     if (!removalWatch)
@@ -275,6 +279,18 @@ TVideoGrabber::~TVideoGrabber()
     d->player.Close();
 }
 
+void TVideoGrabber::showEvent(QShowEvent *event)
+{
+    d->shown = true;
+    QWidget::showEvent(event);
+}
+
+void TVideoGrabber::hideEvent(QHideEvent *event)
+{
+    d->shown = false;
+    QWidget::hideEvent(event);
+}
+
 QSize TVideoGrabber::sizeHint() const
 {
     return {640, 480};
@@ -283,14 +299,20 @@ QSize TVideoGrabber::sizeHint() const
 void TVideoGrabber::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     GstSamplePtr sample = d->frames.Latest();
     const QImage picture = d->converter.ToImage(sample.get());
-    if (picture.isNull())
+    if (picture.isNull()) {
+        painter.fillRect(rect(), Qt::black);
         return;
+    }
     const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
     QRect target(QPoint(0, 0), fitted);
     target.moveCenter(rect().center());
+    if (target != rect()) {
+        const QRegion margins = QRegion(rect()).subtracted(QRegion(target));
+        for (const QRect &margin : margins)
+            painter.fillRect(margin, Qt::black);
+    }
     painter.drawImage(target, picture);
 }
 

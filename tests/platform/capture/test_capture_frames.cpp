@@ -137,12 +137,22 @@ void TestCaptureFrames::PlayerStandsOnFirstPicture()
     QVERIFY(!QFileInfo::exists(Path(QStringLiteral("closed.bmp"))));
 }
 
-void TestCaptureFrames::PlayerRefusesWhatItCannotShow_data()
+namespace {
+
+void AddFilesWithoutVideo()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("text named .avi") << "notavideo.avi";
     QTest::newRow("sound alone") << "sound.avi";
     QTest::newRow("missing file") << "missing.avi";
+    QTest::newRow("a folder") << ".";
+}
+
+} // namespace
+
+void TestCaptureFrames::PlayerRefusesWhatItCannotShow_data()
+{
+    AddFilesWithoutVideo();
 }
 
 void TestCaptureFrames::PlayerRefusesWhatItCannotShow()
@@ -194,11 +204,7 @@ void TestCaptureFrames::AVIInfoReadsRecording()
 
 void TestCaptureFrames::AVIInfoRefusesNonVideo_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("text named .avi") << "notavideo.avi";
-    QTest::newRow("sound alone") << "sound.avi";
-    QTest::newRow("missing file") << "missing.avi";
-    QTest::newRow("a folder") << ".";
+    AddFilesWithoutVideo();
 }
 
 void TestCaptureFrames::AVIInfoRefusesNonVideo()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void RecordsPlayableFileWhilePreviewRuns();
     void PausedSpansAreLeftOut_data();
     void PausedSpansAreLeftOut();
+    void StoppedAtOnceStillPlays_data();
+    void StoppedAtOnceStillPlays();
     void HeldRecordingStartsAtRelease();
     void FileRunsAtFrameRateWhateverCameraGives();
     void NoSoundTrackWithoutAudioRecording();
@@ -182,6 +184,24 @@ void TestCaptureRecording::PausedSpansAreLeftOut()
     VerifyPlayable(path, 4.0, 0.3, videoCodec, audioCodec);
 }
 
+void TestCaptureRecording::StoppedAtOnceStillPlays_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("AVI") << "brief.avi";
+    QTest::newRow("WMV") << "brief.wmv";
+}
+
+void TestCaptureRecording::StoppedAtOnceStillPlays()
+{
+    QFETCH(QString, fileName);
+    const QString path = Path(fileName);
+    QVERIFY(RecordFor(*m_grabber, path, 0));
+    QVERIFY(MediaCheck::Discover(path).readable);
+    const Report probed = MediaCheck::ProbeEveryFrame(path);
+    QVERIFY2(probed.readable && !probed.audioCodec.isEmpty(), qPrintable(probed.log));
+    QVERIFY(MediaCheck::DecodeEveryFrame(path).videoFrames >= 1);
+}
+
 void TestCaptureRecording::HeldRecordingStartsAtRelease()
 {
     const QString path = Path(QStringLiteral("held.avi"));
@@ -275,9 +295,11 @@ void TestCaptureRecording::RefusedFileGivesFalseAndNoFile()
         QVERIFY(path.isEmpty() || !QFileInfo::exists(path));
     QVERIFY(!m_grabber->StopRecording());
     // The preview is untouched and the next recording works.
-    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_JpegFile, Path(QStringLiteral("after-refusal.jpg"))));
-    QVERIFY(RecordFor(*m_grabber, Path(QStringLiteral("after-refusal.avi")), 500));
-    QVERIFY(MediaCheck::ProbeEveryFrame(Path(QStringLiteral("after-refusal.avi"))).readable);
+    const QString after = Path(QStringLiteral("after %1.avi").arg(QTest::currentDataTag()));
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_JpegFile, after + QStringLiteral(".jpg")));
+    QVERIFY(RecordFor(*m_grabber, after, 500));
+    const Report probed = MediaCheck::ProbeEveryFrame(after);
+    QVERIFY2(probed.readable, qPrintable(probed.log));
 }
 
 void TestCaptureRecording::StartsCameraWhenPreviewIsNotRunning()
