@@ -40,6 +40,10 @@ bool CaptureGraph::Start(const GraphSettings &settings, const ColourValues &colo
     m_pipeline = MakeElement("pipeline", "capture");
     if (!m_pipeline || !BuildVideo(settings) || (settings.withAudio && !BuildAudio(settings)))
         return false;
+    // A sound server's source offers its own clock, which can run slow (a monitor
+    // of an idle output); the camera would then give fewer pictures than it should.
+    GstClockPtr systemClock(gst_system_clock_obtain());
+    gst_pipeline_use_clock(GST_PIPELINE(m_pipeline.get()), systemClock.get());
     ApplyColourValues(m_colourBalance.get(), colours);
     SetAudioLevel(volume, panorama);
     GstBusPtr bus(gst_element_get_bus(m_pipeline.get()));

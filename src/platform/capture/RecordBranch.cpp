@@ -240,15 +240,19 @@ bool RecordBranch::Build(const RecordingPlan &plan)
         return false;
     if (!audioCompressor)
         return true;
-    GstElementPtr audioQueue, audioConvert, resample;
+    // The rate keeper fills with silence what the microphone did not give (a sound
+    // server can start a second after the camera): AVI keeps no sound timestamps.
+    GstElementPtr audioQueue, soundRate, audioConvert, resample;
     GstElementPtr audioEncoder = MakeEncoder(*audioCompressor, plan.audioTuning);
     if (!audioEncoder
-        || !MakeElements({{&audioQueue, "queue"}, {&audioConvert, "audioconvert"}, {&resample, "audioresample"}}))
+        || !MakeElements({{&audioQueue, "queue"}, {&soundRate, "audiorate"}, {&audioConvert, "audioconvert"},
+                          {&resample, "audioresample"}}))
         return false;
     g_object_set(audioQueue.get(), "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  guint64(3 * GST_SECOND), nullptr);
-    m_audioEntry = AddChain("audio", {audioQueue.get(), audioConvert.get(), resample.get(), audioEncoder.get()},
-                            muxer.get(), true);
+    m_audioEntry = AddChain(
+        "audio", {audioQueue.get(), soundRate.get(), audioConvert.get(), resample.get(), audioEncoder.get()},
+        muxer.get(), true);
     return m_audioEntry != nullptr;
 }
 

@@ -98,6 +98,7 @@ struct TVideoGrabber::Private
     RecordBranch *observedRecording = nullptr;
     quint64 lastRecordingBytes = 0;
     bool deviceLostReported = false;
+    unsigned graphGeneration = 0;
     const void *cameraKey = nullptr;
     const void *microphoneKey = nullptr;
     QMetaObject::Connection removalWatch;
@@ -217,6 +218,7 @@ bool TVideoGrabber::Private::StartGraph(const GraphSettings &settings)
 
 void TVideoGrabber::Private::StopGraph()
 {
+    ++graphGeneration;
     graph.reset();
     cameraKey = nullptr;
     microphoneKey = nullptr;
@@ -228,7 +230,15 @@ void TVideoGrabber::Private::ReportDeviceLost()
     if (deviceLostReported)
         return;
     deviceLostReported = true;
-    Q_EMIT q->DeviceLost();
+    // Raised from an event of its own, so that a handler may stop the recording and
+    // take the whole graph down (this call comes from inside the graph's bus relay).
+    QMetaObject::invokeMethod(
+        q,
+        [this, generation = graphGeneration] {
+            if (generation == graphGeneration)
+                Q_EMIT q->DeviceLost();
+        },
+        Qt::QueuedConnection);
 }
 
 void TVideoGrabber::Private::OnDeviceRemoved(const void *deviceKey)

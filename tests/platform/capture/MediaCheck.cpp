@@ -91,6 +91,15 @@ bool Run(const QString &program, const QStringList &arguments, QString *output, 
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+QString AllOutput(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(timeoutMs);
+    return QString::fromUtf8(process.readAll());
+}
+
 int IndexOfLine(const QString &lines, const QString &line)
 {
     return int(lines.split(QLatin1Char('\n')).indexOf(line));

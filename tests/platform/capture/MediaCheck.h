@@ -27,6 +27,9 @@ Report DecodeEveryFrame(const QString &path);
 // Runs a program with an argument list; true when it ended with status 0.
 bool Run(const QString &program, const QStringList &arguments, QString *output = nullptr, int timeoutMs = 60000);
 
+// Everything a program writes, standard error included.
+QString AllOutput(const QString &program, const QStringList &arguments, int timeoutMs = 60000);
+
 // Index of a line in a newline-separated list, −1 when absent.
 int IndexOfLine(const QString &lines, const QString &line);
 

@@ -319,11 +319,15 @@ void TestCaptureRecording::StartsCameraWhenPreviewIsNotRunning()
 
 void TestCaptureRecording::LostCameraStillLeavesPlayableFile()
 {
+    // As the main window does: stop the recording and the preview inside the handler.
     QThread *lostOn = nullptr;
     int lostCount = 0;
+    bool stopped = false;
     connect(m_grabber.get(), &TVideoGrabber::DeviceLost, this, [&] {
         lostOn = QThread::currentThread();
         ++lostCount;
+        stopped = m_grabber->StopRecording();
+        m_grabber->StopPreview();
     });
     const QString path = Path(QStringLiteral("lost.avi"));
     m_grabber->SetRecordingFileName(path);
@@ -332,14 +336,14 @@ void TestCaptureRecording::LostCameraStillLeavesPlayableFile()
     TestDevices::FailRunningTestCameras();
     QTRY_COMPARE_WITH_TIMEOUT(lostCount, 1, 5000);
     QCOMPARE(lostOn, QCoreApplication::instance()->thread());
-    QVERIFY(m_grabber->StopRecording());
-    m_grabber->StopPreview();
+    QVERIFY(stopped);
     RunFor(200);
     QCOMPARE(lostCount, 1);
     VerifyPlayable(path, 1.5, 0.35, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
 
     // A new start gets a working camera again.
     QVERIFY(m_grabber->StartPreview());
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_JpegFile, Path(QStringLiteral("after-loss.jpg"))));
 }
 
 void TestCaptureRecording::DestroyingGrabberFinishesFile()

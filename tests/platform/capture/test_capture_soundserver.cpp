@@ -1,0 +1,155 @@
+#include "platform/capture/CaptureTestSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+// The capture component on a real sound server: a PulseAudio of the test's own,
+// whose null output's monitor is the microphone, fed with a tone.
+class TestCaptureSoundServer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void ListsTheServersSource();
+    void RecordsTheServersSoundInStep();
+    void RemovedSourceIsLostDeviceAndComesBack();
+
+private:
+    QString Path(const QString &name) const { return m_folder.filePath(name); }
+    bool Pactl(const QStringList &arguments) const;
+    void SelectServerSource(TVideoGrabber &grabber) const;
+
+    QTemporaryDir m_folder;
+    QProcess m_server;
+    QProcess m_tone;
+    std::unique_ptr<TVideoGrabber> m_grabber;
+};
+
+const QString ServerSource = QStringLiteral("Monitor of Null Output");
+
+bool TestCaptureSoundServer::Pactl(const QStringList &arguments) const
+{
+    return MediaCheck::Run(QStringLiteral("pactl"), arguments);
+}
+
+void TestCaptureSoundServer::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    const QString runtime = Path(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(Path(QStringLiteral("home"))));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Set before the first device question: the device monitor reads them once.
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    qputenv("HOME", Path(QStringLiteral("home")).toUtf8());
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_server.start(QStringLiteral("pulseaudio"),
+                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("--system=false"), QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
+                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink")});
+    QVERIFY(m_server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Pactl({QStringLiteral("info")}), 10000);
+    m_tone.start(QStringLiteral("gst-launch-1.0"),
+                 {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"),
+                  QStringLiteral("freq=1000"), QStringLiteral("!"), QStringLiteral("pulsesink"),
+                  QStringLiteral("device=nullsink")});
+    QVERIFY(m_tone.waitForStarted());
+}
+
+void TestCaptureSoundServer::cleanupTestCase()
+{
+    m_grabber.reset();
+    for (QProcess *process : {&m_tone, &m_server}) {
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+}
+
+void TestCaptureSoundServer::init()
+{
+    m_grabber = std::make_unique<TVideoGrabber>();
+    UseTestDevices(*m_grabber);
+    SelectServerSource(*m_grabber);
+}
+
+void TestCaptureSoundServer::cleanup()
+{
+    m_grabber.reset();
+}
+
+void TestCaptureSoundServer::SelectServerSource(TVideoGrabber &grabber) const
+{
+    grabber.SetAudioDevice(MediaCheck::IndexOfLine(grabber.AudioDevices(), ServerSource));
+    grabber.SetAudioInput(0);
+}
+
+void TestCaptureSoundServer::ListsTheServersSource()
+{
+    QVERIFY2(m_grabber->AudioDevice() >= 0, qPrintable(m_grabber->AudioDevices()));
+    QCOMPARE(m_grabber->AudioInputs(), QStringLiteral("Capture"));
+    QCOMPARE(m_grabber->AudioInput(), 0);
+}
+
+void TestCaptureSoundServer::RecordsTheServersSoundInStep()
+{
+    QVERIFY(m_grabber->StartPreview());
+    const QString path = Path(QStringLiteral("server sound.avi"));
+    QVERIFY(RecordFor(*m_grabber, path, 3000));
+    const MediaCheck::Report header = MediaCheck::Discover(path);
+    QVERIFY2(header.readable && header.audioCodec.contains(QLatin1String("MPEG-1 Layer 3")), qPrintable(header.log));
+    const MediaCheck::Report decoded = MediaCheck::DecodeEveryFrame(path);
+    QVERIFY(decoded.readable);
+    const double pictureSeconds = decoded.videoFrames / 30.0;
+    QVERIFY2(qAbs(pictureSeconds - 3.0) <= 0.3, qPrintable(QString::number(pictureSeconds)));
+    QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= 0.15,
+             qPrintable(QStringLiteral("sound %1 s, picture %2 s").arg(decoded.audioSeconds).arg(pictureSeconds)));
+    // The tone played into the server's output is in the file.
+    const QString volume = MediaCheck::AllOutput(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"),
+                                   QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
+                                   QStringLiteral("-")});
+    const QRegularExpressionMatch loudest = QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+) dB")).match(volume);
+    QVERIFY2(loudest.hasMatch() && loudest.captured(1).toDouble() > -20, qPrintable(volume));
+}
+
+void TestCaptureSoundServer::RemovedSourceIsLostDeviceAndComesBack()
+{
+    QThread *lostOn = nullptr;
+    int lostCount = 0;
+    connect(m_grabber.get(), &TVideoGrabber::DeviceLost, this, [&] {
+        lostOn = QThread::currentThread();
+        ++lostCount;
+        m_grabber->StopRecording();
+        m_grabber->StopPreview();
+    });
+    const QString path = Path(QStringLiteral("unplugged.avi"));
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    RunFor(1500);
+    QVERIFY(Pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}));
+    QTRY_COMPARE_WITH_TIMEOUT(lostCount, 1, 5000);
+    QCOMPARE(lostOn, QCoreApplication::instance()->thread());
+    QTRY_VERIFY(!m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(ServerSource));
+    const MediaCheck::Report probed = MediaCheck::ProbeEveryFrame(path);
+    QVERIFY2(probed.readable && !probed.audioCodec.isEmpty(), qPrintable(probed.log));
+    QVERIFY(MediaCheck::DecodeEveryFrame(path).readable);
+
+    QVERIFY(Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=nullsink")}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(ServerSource), 5000);
+}
+
+QTEST_MAIN(TestCaptureSoundServer)
+#include "test_capture_soundserver.moc"
