@@ -22,11 +22,12 @@ QString AudioFormatEntry::CapsText() const
 
 const std::vector<AudioFormatEntry> &AudioFormatList()
 {
+    // Best first: a choice never made (index 0 of a missing setting) still sounds right.
     static const std::vector<AudioFormatEntry> formats = [] {
         std::vector<AudioFormatEntry> list;
-        for (int rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000})
-            for (int bits : {8, 16})
-                for (int channels : {1, 2})
+        for (int rate : {48000, 44100, 32000, 22050, 16000, 11025, 8000})
+            for (int bits : {16, 8})
+                for (int channels : {2, 1})
                     list.push_back({rate, bits, channels});
         return list;
     }();

@@ -51,7 +51,6 @@ using GstDeviceMonitorPtr = GstObjectHandle<GstDeviceMonitor>;
 using GstCapsPtr = GstMiniObjectHandle<GstCaps>;
 using GstSamplePtr = GstMiniObjectHandle<GstSample>;
 using GstMessagePtr = GstMiniObjectHandle<GstMessage>;
-using GstBufferPtr = GstMiniObjectHandle<GstBuffer>;
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 

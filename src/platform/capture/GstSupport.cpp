@@ -68,16 +68,6 @@ GstClockTime CurrentRunningTime(GstElement *pipeline)
     return now > base ? now - base : 0;
 }
 
-bool ChangeStateAndWait(GstElement *element, GstState state, int timeoutMs)
-{
-    if (gst_element_set_state(element, state) == GST_STATE_CHANGE_FAILURE)
-        return false;
-    GstState current = GST_STATE_VOID_PENDING;
-    const GstStateChangeReturn result =
-        gst_element_get_state(element, &current, nullptr, GstClockTime(timeoutMs) * GST_MSECOND);
-    return result != GST_STATE_CHANGE_FAILURE && result != GST_STATE_CHANGE_ASYNC && current == state;
-}
-
 QString FileUri(const QString &path)
 {
     EnsureGstreamer();

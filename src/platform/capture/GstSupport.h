@@ -18,7 +18,7 @@ bool HasElementFactory(const char *factory);
 // factory) when the factory is not installed.
 GstElementPtr MakeElement(const char *factory, const char *name = nullptr);
 
-// Makes every element of the list or none: false when one factory is missing.
+// Makes each element of the list; false as soon as one factory is missing.
 bool MakeElements(std::initializer_list<std::pair<GstElementPtr *, const char *>> elements);
 
 // Adds the elements to the bin (the bin takes its own reference) and links them in order.
@@ -26,9 +26,6 @@ bool AddAndLink(GstBin *bin, const std::vector<GstElement *> &chain);
 
 // The pipeline's current running time, GST_CLOCK_TIME_NONE when it has no clock yet.
 GstClockTime CurrentRunningTime(GstElement *pipeline);
-
-// Sets the state and waits at most timeoutMs for it to settle.
-bool ChangeStateAndWait(GstElement *element, GstState state, int timeoutMs);
 
 QString FileUri(const QString &path);
 QString ToQString(const gchar *text);

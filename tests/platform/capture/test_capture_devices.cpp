@@ -62,8 +62,8 @@ void TestCaptureDevices::ListsOfferTestDevicesAndCompressors()
     QCOMPARE(m_grabber->AudioCompressors(), QStringLiteral("PCM\nMPEG Layer-3\nA-Law\nmu-Law"));
     const QStringList formats = m_grabber->AudioFormats().split(QLatin1Char('\n'));
     QCOMPARE(formats.size(), 28);
-    QCOMPARE(formats.first(), QStringLiteral("8000 Hz, 8-bit Mono"));
-    QCOMPARE(formats.last(), QStringLiteral("48000 Hz, 16-bit Stereo"));
+    QCOMPARE(formats.first(), QStringLiteral("48000 Hz, 16-bit Stereo"));
+    QCOMPARE(formats.last(), QStringLiteral("8000 Hz, 8-bit Mono"));
     const TVideoGrabber fresh;
     QCOMPARE(formats.value(fresh.AudioFormat()), QStringLiteral("44100 Hz, 16-bit Stereo"));
 }

@@ -2,6 +2,7 @@
 #include "platform/capture/TestDevices.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -30,6 +31,10 @@ private Q_SLOTS:
     void HeldRecordingStartsAtRelease();
     void FileRunsAtFrameRateWhateverCameraGives();
     void NoSoundTrackWithoutAudioRecording();
+    void ChosenSoundFormatReachesFile_data();
+    void ChosenSoundFormatReachesFile();
+    void SoundFollowsInputLevelAndBalance_data();
+    void SoundFollowsInputLevelAndBalance();
     void CompressorSettingTakesEffect();
     void RefusedFileGivesFalseAndNoFile_data();
     void RefusedFileGivesFalseAndNoFile();
@@ -245,6 +250,84 @@ void TestCaptureRecording::NoSoundTrackWithoutAudioRecording()
     QVERIFY(!m_grabber->PauseRecording());
     QVERIFY(m_grabber->StopRecording());
     QVERIFY(!m_grabber->StopRecording());
+}
+
+void TestCaptureRecording::ChosenSoundFormatReachesFile_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("compressor");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("8 kHz 8-bit mono PCM") << "8000 Hz, 8-bit Mono" << "PCM" << 8000 << 1;
+    QTest::newRow("22 kHz mono MP3") << "22050 Hz, 16-bit Mono" << "MPEG Layer-3" << 22050 << 1;
+}
+
+void TestCaptureRecording::ChosenSoundFormatReachesFile()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, compressor);
+    m_grabber->SetAudioFormat(MediaCheck::IndexOfLine(m_grabber->AudioFormats(), format));
+    m_grabber->SetAudioCompressor(MediaCheck::IndexOfLine(m_grabber->AudioCompressors(), compressor));
+    const QString path = Path(format + QStringLiteral(".avi"));
+    QVERIFY(RecordFor(*m_grabber, path, 1000));
+    const QString facts = MediaCheck::AllOutput(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                    QStringLiteral("a"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("stream=sample_rate,channels"), QStringLiteral("-of"),
+                                    QStringLiteral("csv=p=0"), path});
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QCOMPARE(facts.trimmed(), QStringLiteral("%1,%2").arg(rate).arg(channels));
+    QVERIFY(MediaCheck::DecodeEveryFrame(path).audioSeconds > 0.8);
+}
+
+namespace {
+
+// The loudest sample of the sound track (or of its right channel) in dB; −1000 for silence.
+double LoudestSound(const QString &path, bool rightOnly)
+{
+    const QString filter = rightOnly ? QStringLiteral("pan=mono|c0=c1,volumedetect") : QStringLiteral("volumedetect");
+    const QString output = MediaCheck::AllOutput(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"), filter,
+                                   QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB")).match(output);
+    if (!match.hasMatch())
+        return 1000;
+    return match.captured(1) == QLatin1String("-inf") ? -1000 : match.captured(1).toDouble();
+}
+
+} // namespace
+
+void TestCaptureRecording::SoundFollowsInputLevelAndBalance_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("balance");
+    QTest::addColumn<bool>("rightOnly");
+    QTest::addColumn<bool>("heard");
+    QTest::newRow("tone at full level") << "Test Tone" << 65535 << 0 << false << true;
+    QTest::newRow("tone at level 0") << "Test Tone" << 0 << 0 << false << false;
+    QTest::newRow("silent input") << "Silence" << 65535 << 0 << false << false;
+    QTest::newRow("balance left, right channel") << "Test Tone" << 65535 << -32768 << true << false;
+    QTest::newRow("balance right, right channel") << "Test Tone" << 65535 << 32767 << true << true;
+}
+
+void TestCaptureRecording::SoundFollowsInputLevelAndBalance()
+{
+    QFETCH(QString, input);
+    QFETCH(int, level);
+    QFETCH(int, balance);
+    m_grabber->SetAudioCompressor(MediaCheck::IndexOfLine(m_grabber->AudioCompressors(), QStringLiteral("PCM")));
+    m_grabber->SetAudioInput(MediaCheck::IndexOfLine(m_grabber->AudioInputs(), input));
+    m_grabber->SetAudioInputLevel(level);
+    m_grabber->SetAudioInputBalance(balance);
+    const QString path = Path(QStringLiteral("%1.avi").arg(QTest::currentDataTag()));
+    QVERIFY(RecordFor(*m_grabber, path, 1000));
+    QFETCH(bool, rightOnly);
+    QFETCH(bool, heard);
+    const double loudest = LoudestSound(path, rightOnly);
+    QVERIFY2(heard ? loudest > -12 && loudest <= 0 : loudest < -60, qPrintable(QString::number(loudest)));
 }
 
 void TestCaptureRecording::CompressorSettingTakesEffect()
