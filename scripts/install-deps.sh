@@ -12,7 +12,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libx11-dev libxtst-dev
   libglib2.0-dev xdg-utils
-  xvfb xauth xdotool trayer x11-apps
+  xvfb xauth xdotool trayer x11-utils
   pulseaudio pulseaudio-utils
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps ffmpeg
   fonts-dejavu-core
