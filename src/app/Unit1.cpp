@@ -390,9 +390,9 @@ void TForm1::CreateFilePanel(QWidget *client)
 
     Panel12 = new TPanel(Panel10);
     Panel12->setGeometry(152, 3, 337, 23);
-    Label1 = AddCaption(Panel12, QStringLiteral("Save Folder:"), QRect(0, 4, 64, 16));
+    Label1 = AddCaption(Panel12, QStringLiteral("Save Folder:"), QRect(0, 4, 70, 16));
     Edit1 = new QLineEdit(Panel12);
-    Edit1->setGeometry(66, 1, 220, 21);
+    Edit1->setGeometry(72, 1, 214, 21);
     Edit1->setReadOnly(true);
     Edit1->setEnabled(false);
     SpeedButton6 = AddSpeedButton(Panel12, QStringLiteral("..."), QRect(289, 1, 23, 21));
