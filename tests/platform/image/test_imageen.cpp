@@ -170,6 +170,16 @@ QByteArray WithFrameSize(QByteArray jpeg, int width, int height)
     return jpeg;
 }
 
+// Saves the picture through the component and gives back the bytes on disk.
+QByteArray SavedBytes(const QImage &picture, const QString &path)
+{
+    TImageEn image;
+    image.SetBitmap(picture);
+    image.GetImageEnIO()->SaveToFile(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestImageEn : public QObject
@@ -247,13 +257,8 @@ void TestImageEn::bmpRoundTripIsExactAndReadableByQt()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Round Trip $'x'.BMP"));
     const QImage original = Gradient(37, 21);
-    TImageEn image;
-    image.SetBitmap(original);
-    image.GetImageEnIO()->SaveToFile(path);
-
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = SavedBytes(original, path);
+    QVERIFY(!bytes.isEmpty());
     QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(24));
     QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 2), quint32(bytes.size()));
 
@@ -272,14 +277,9 @@ void TestImageEn::jpegRoundTripUsesQuality80AndDecodesWithDjpeg()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("photo.jpg"));
     const QImage original = Gradient(160, 90);
-    TImageEn image;
-    image.SetBitmap(original);
-    image.GetImageEnIO()->SaveToFile(path);
+    const QByteArray bytes = SavedBytes(original, path);
 
     // Quality 80 scales the standard luminance table by 40 %: its first entry 16 becomes 6.
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
     const int table = bytes.indexOf("\xFF\xDB");
     QVERIFY(table > 0);
     QCOMPARE(int(uchar(bytes[table + 5])), 6);
