@@ -101,7 +101,9 @@ public:
     bool StartRecording();
     bool PauseRecording();
     bool ResumeRecording();
-    // Returns when the file is complete and closed.
+    // Returns when the file is closed: true when it holds a whole, playable
+    // recording, false when nothing usable was recorded (the file it created is
+    // then removed) or the file could not be finished.
     bool StopRecording();
     // 1024-byte units written by the running (or the last) recording.
     quint32 RecordingKBytesWrittenToDisk();
@@ -130,6 +132,10 @@ Q_SIGNALS:
     void AudioDeviceSelected();
     // The camera (or microphone) of the running preview failed or went away.
     void DeviceLost();
+    // The running recording could not go on (its file could not be written, for
+    // example a full disk); the preview goes on. The recording has already been
+    // ended with what was written, as StopRecording ends it.
+    void RecordingFailed(const QString &reason);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
