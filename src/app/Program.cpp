@@ -10,6 +10,8 @@
 #include "schedule/ScheduleUnit.h"
 #include "settings/SettingUnit.h"
 
+#include <utility>
+
 namespace {
 
 // The window pointer is set before the window's creation handler runs, so
@@ -23,6 +25,14 @@ void CreateForm(Form *&reference)
         Application->SetMainForm(reference);
     if constexpr (requires { reference->FormCreate(); })
         reference->FormCreate();
+}
+
+// The pointer is cleared first, so that the destructors of the windows
+// deleted after it no longer reach it.
+template <class Form>
+void DestroyForm(Form *&reference)
+{
+    delete std::exchange(reference, nullptr);
 }
 
 } // namespace
@@ -40,6 +50,19 @@ void CreateForms()
     CreateForm(KeyOptionForm);
 }
 
+void DestroyForms()
+{
+    DestroyForm(KeyOptionForm);
+    DestroyForm(FileManagerForm);
+    DestroyForm(RenameForm);
+    DestroyForm(OpenForm);
+    DestroyForm(ScheduleForm);
+    DestroyForm(OutputForm);
+    DestroyForm(BuyForm);
+    DestroyForm(SettingForm);
+    DestroyForm(Form1);
+}
+
 int WinMain(int argc, char **argv)
 {
     const QString className = QString::fromLatin1(kMainWindowClassName);
@@ -54,11 +77,14 @@ int WinMain(int argc, char **argv)
         CreateForms();
         Form1->PlaceOnFirstShow();
         Form1->show();
-        application.exec();
+        application.Run();
     } catch (const Exception &exception) {
         application.ShowException(exception);
     } catch (...) {
         application.ShowException(QString());
     }
+    // The main window's capture component finishes a running recording as it
+    // goes, so the file plays to its last second after a logout too.
+    DestroyForms();
     return 0;
 }

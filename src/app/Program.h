@@ -2,6 +2,9 @@
 
 // Creates every window of the program, in the order the windows rely on.
 void CreateForms();
+// Deletes them in the reverse order, the main window last, and clears their
+// pointers.
+void DestroyForms();
 
 // The program entry: one running copy per user; a second start hands over to
 // the first and ends. Always returns 0.

@@ -4,11 +4,16 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class EndingSignals;
 class Exception;
 
 // The application object. Exceptions of the framework's class raised by any
 // handler are caught on their way out of event delivery and shown in an error
 // box (any other exception with an empty text); the event loop then goes on.
+// SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl-C) end the event loop
+// as Terminate does, so that the program can close what it has open.
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -16,6 +21,7 @@ class TApplication : public QApplication
 
 public:
     TApplication(int &argc, char **argv);
+    ~TApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
 
@@ -42,7 +48,11 @@ public:
     // The folder of the running executable, without a trailing "/".
     static QString ProgramFolder();
 
-    // Ends the event loop once control returns to it.
+    // Runs the event loop until Terminate.
+    int Run();
+    // Ends the loop of Run (and any loop of a modal dialog running in it) once
+    // control returns to it, without asking the windows to close; outside Run
+    // it only raises Terminating.
     void Terminate();
 
 Q_SIGNALS:
@@ -51,7 +61,10 @@ Q_SIGNALS:
 private:
     QPointer<QWidget> m_mainForm;
     QPointer<QWidget> m_lastActiveWindow;
+    std::unique_ptr<EndingSignals> m_endingSignals;
+    bool m_running = false;
 };
 
-// The one application object, like the framework's global.
-#define Application (static_cast<TApplication *>(QCoreApplication::instance()))
+// The one application object, like the framework's global: set while a
+// TApplication exists, null otherwise.
+extern TApplication *Application;

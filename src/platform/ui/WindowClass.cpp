@@ -1,6 +1,7 @@
 #include "platform/ui/WindowClass.h"
 
 #include "platform/ui/WindowClassPath.h"
+#include "platform/ui/WindowClassPeer.h"
 #include "platform/ui/WindowMessageRecord.h"
 
 #include <QFile>
@@ -9,24 +10,25 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace {
 
-constexpr int ConnectTimeoutMs = 500;
-constexpr int WriteTimeoutMs = 1000;
-constexpr int SilentConnectionLimitMs = 5000;
+constexpr int kSilentConnectionLimitMs = 5000;
 
-bool ConnectTo(QLocalSocket &socket, const QString &socketPath)
+std::string ClassNameBytes(const QString &className)
 {
-    socket.connectToServer(socketPath);
-    return socket.waitForConnected(ConnectTimeoutMs);
+    return QFile::encodeName(className).toStdString();
 }
 
+// Only a listener of our own user counts as an answer.
 bool ServerAnswersAt(const QString &socketPath)
 {
-    QLocalSocket socket;
-    const bool answered = ConnectTo(socket, socketPath);
-    socket.abort();
-    return answered;
+    const int socket = WindowClassPeer::ConnectToSocket(QFile::encodeName(socketPath).toStdString());
+    if (socket < 0)
+        return false;
+    ::close(socket);
+    return true;
 }
 
 void Drop(QLocalSocket *connection)
@@ -39,7 +41,7 @@ void Drop(QLocalSocket *connection)
 
 QString WindowClassSocketPath(const QString &className)
 {
-    const std::string path = WindowClassPath::SocketPath(QFile::encodeName(className).toStdString());
+    const std::string path = WindowClassPath::SocketPath(ClassNameBytes(className));
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
@@ -50,25 +52,15 @@ bool FindWindowClass(const QString &className)
 
 bool PostWindowMessage(const QString &className, std::uint32_t msg, std::uint64_t wParam, std::int64_t lParam)
 {
-    QLocalSocket socket;
-    if (!ConnectTo(socket, WindowClassSocketPath(className)))
-        return false;
-    unsigned char record[WindowMessageRecord::Size];
-    WindowMessageRecord::Encode({msg, wParam, lParam}, record);
-    const qint64 size = WindowMessageRecord::Size;
-    bool written = socket.write(reinterpret_cast<const char *>(record), size) == size;
-    socket.flush();
-    written = written && (socket.bytesToWrite() == 0 || socket.waitForBytesWritten(WriteTimeoutMs));
-    socket.disconnectFromServer();
-    return written;
+    return WindowClassPeer::Post(ClassNameBytes(className), {msg, wParam, lParam});
 }
 
 WindowClassListener::WindowClassListener(const QString &className, QObject *parent)
     : QObject(parent), m_server(new QLocalServer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &WindowClassListener::acceptConnections);
-    listenAt(WindowClassSocketPath(className));
+    connect(m_server, &QLocalServer::newConnection, this, &WindowClassListener::AcceptConnections);
+    ListenAt(WindowClassSocketPath(className));
 }
 
 WindowClassListener::~WindowClassListener() = default;
@@ -78,41 +70,46 @@ bool WindowClassListener::isListening() const
     return m_server->isListening();
 }
 
-void WindowClassListener::listenAt(const QString &socketPath)
+void WindowClassListener::ListenAt(const QString &socketPath)
 {
     // Listening replaces whatever lies at the path, so a live copy must be
-    // asked first; anything that does not answer was left by a copy that died.
-    if (ServerAnswersAt(socketPath))
+    // asked first; anything that does not answer was left by a copy that died
+    // or was planted by another user.
+    if (socketPath.isEmpty() || ServerAnswersAt(socketPath))
         return;
     QLocalServer::removeServer(socketPath);
     m_server->listen(socketPath);
 }
 
-void WindowClassListener::acceptConnections()
+void WindowClassListener::AcceptConnections()
 {
-    while (QLocalSocket *connection = m_server->nextPendingConnection())
-        watchConnection(connection);
+    while (QLocalSocket *connection = m_server->nextPendingConnection()) {
+        if (WindowClassPeer::PeerIsUser(int(connection->socketDescriptor()), ::getuid()))
+            WatchConnection(connection);
+        else
+            Drop(connection);
+    }
 }
 
-void WindowClassListener::watchConnection(QLocalSocket *connection)
+void WindowClassListener::WatchConnection(QLocalSocket *connection)
 {
     auto *silence = new QTimer(connection);
     silence->setSingleShot(true);
-    silence->setInterval(SilentConnectionLimitMs);
+    silence->setInterval(kSilentConnectionLimitMs);
     connect(silence, &QTimer::timeout, connection, [connection] { Drop(connection); });
     connect(connection, &QLocalSocket::readyRead, this, [this, connection, silence] {
         silence->start();
-        readRecords(connection);
+        ReadRecords(connection);
     });
     connect(connection, &QLocalSocket::disconnected, this, [this, connection] {
-        readRecords(connection);
+        ReadRecords(connection);
         connection->deleteLater();
     });
     silence->start();
-    readRecords(connection);
+    ReadRecords(connection);
 }
 
-void WindowClassListener::readRecords(QLocalSocket *connection)
+void WindowClassListener::ReadRecords(QLocalSocket *connection)
 {
     // A handler may run a nested event loop in which the connection goes away.
     const QPointer<QLocalSocket> guard(connection);

@@ -29,17 +29,18 @@ constexpr std::uint32_t WM_SHOWINSTANCE = WM_USER + 102;
 // named after the class. Posting a message writes one fixed-size record to it.
 QString WindowClassSocketPath(const QString &className);
 
-// True while a running copy listens under the class name.
+// True while a running copy of our own user listens under the class name.
 bool FindWindowClass(const QString &className);
 
-// Posts (msg, wParam, lParam) to the running copy; false when none listens or
-// the write fails. Never waits for the message to be handled.
+// Posts (msg, wParam, lParam) to the running copy of our own user; false when
+// none listens or the write fails. Never waits for the message to be handled.
 bool PostWindowMessage(const QString &className, std::uint32_t msg, std::uint64_t wParam, std::int64_t lParam);
 
 // The running copy's end: listens under the class name and delivers every
-// well-formed record as messageReceived on the GUI thread; anything malformed
-// is dropped. A socket left behind by a copy that died is replaced; while
-// another copy answers under the name, nothing listens. A connection may carry
+// well-formed record as messageReceived on the GUI thread; anything malformed,
+// and every connection from a process of another user, is dropped. A socket
+// left behind by a copy that died, or one of another user, is replaced; while
+// another copy of our own user answers under the name, nothing listens. A connection may carry
 // several records; one that stays silent for a few seconds is closed, so a
 // sender that keeps its connection must be ready to reconnect.
 class WindowClassListener : public QObject
@@ -56,10 +57,10 @@ Q_SIGNALS:
     void messageReceived(TMessage message);
 
 private:
-    void listenAt(const QString &socketPath);
-    void acceptConnections();
-    void watchConnection(QLocalSocket *connection);
-    void readRecords(QLocalSocket *connection);
+    void ListenAt(const QString &socketPath);
+    void AcceptConnections();
+    void WatchConnection(QLocalSocket *connection);
+    void ReadRecords(QLocalSocket *connection);
 
     QLocalServer *m_server;
 };
