@@ -1,10 +1,9 @@
 #include "platform/ini/IniFile.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 
@@ -22,6 +21,14 @@ QByteArray ReadRaw(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text as a file saved by Windows' Notepad as "Unicode": UTF-16 with a
+// byte order mark.
+QByteArray Utf16(const QString &text, QStringConverter::Encoding byteOrder)
+{
+    QStringEncoder encoder(byteOrder, QStringEncoder::Flag::WriteBom);
+    return encoder(text);
 }
 
 } // namespace
@@ -82,6 +89,29 @@ private Q_SLOTS:
                                     << QStringLiteral("/home/jörg/Vidéos");
         QTest::newRow("at most 2047 characters")
             << QByteArray("[Other]\nDevice=" + longValue + "\n") << section << key << QString(2047, u'a');
+
+        // Files from the real world.
+        QTest::newRow("CR-only file") << QByteArray("[Audio]\rx=1\r[Other]\rDevice=3\r") << section << key << "3";
+        QTest::newRow("CR at the end of a line glues nothing on")
+            << QByteArray("[Other]\nFileDir=/home/u/Pelorin\rViewStyle=1\n") << section << "FileDir"
+            << "/home/u/Pelorin";
+        QTest::newRow("lone CR before a key") << QByteArray("[Other]\nx=1\rDevice=3\n") << section << key << "3";
+        QTest::newRow("cp1252 line") << QByteArray("[Other]\nFileDir=/home/J\xE9r\xF4me \x80\n") << section
+                                     << "FileDir" << QStringLiteral("/home/Jérôme €");
+        QTest::newRow("cp1252 byte of a hotkey")
+            << QByteArray("[HotKey]\nHotKey1=\xBA\n") << "HotKey" << "HotKey1" << QStringLiteral("\u00BA");
+        QTest::newRow("UTF-16 little-endian")
+            << Utf16(QStringLiteral("[Other]\r\nFileDir=/home/Jérôme\r\n"), QStringConverter::Utf16LE) << section
+            << "FileDir" << QStringLiteral("/home/Jérôme");
+        QTest::newRow("UTF-16 big-endian")
+            << Utf16(QStringLiteral("[Other]\r\nDevice=3\r\n"), QStringConverter::Utf16BE) << section << key << "3";
+        QTest::newRow("Ctrl-Z after the value") << QByteArray("[Other]\r\nDevice=3 \x1A\r\n") << section << key
+                                                << "3";
+        QTest::newRow("Ctrl-Z after quotes") << QByteArray("[Other]\nDevice=\" a \"\x1A") << section << key << " a ";
+        QTest::newRow("key name alone has no value") << QByteArray("[Other]\nDevice\n") << section << key
+                                                     << "default";
+        QTest::newRow("caller's names trimmed") << QByteArray("[Other]\nDevice=3\n") << " Other " << " Device\t"
+                                                << "3";
     }
 
     void readString()
@@ -152,8 +182,8 @@ private Q_SLOTS:
             << QByteArray("[Other]\r\nx=1\r\n[audio]\r\n") << "Other" << "y" << "2"
             << QByteArray("[Other]\r\nx=1\r\ny=2\r\n[audio]\r\n");
         QTest::newRow("unknown bytes untouched")
-            << QByteArray("\xFF\xFE junk\n[Other]\nnot a key\nx=\xC3\n") << "Other" << "x" << "2"
-            << QByteArray("\xFF\xFE junk\n[Other]\nnot a key\nx=2\n");
+            << QByteArray("\x81\xFF junk\n[Other]\nnot a key\nx=\xC3\n") << "Other" << "x" << "2"
+            << QByteArray("\x81\xFF junk\n[Other]\nnot a key\nx=2\n");
         QTest::newRow("outer blanks are quoted to survive")
             << QByteArray("[Other]\n") << "Other" << "FileDir" << "/home/u/dir "
             << QByteArray("[Other]\nFileDir=\"/home/u/dir \"\n");
@@ -163,6 +193,44 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 path with blanks and $")
             << NoFile << "Other" << "FileDir" << QStringLiteral("/home/jörg/my $videos")
             << QByteArray("[Other]\nFileDir=/home/j\xC3\xB6rg/my $videos\n");
+
+        // Files from the real world.
+        QTest::newRow("CR at the end of the file")
+            << QByteArray("[Other]\nFileDir=/home/u/Pelorin\r") << "Other" << "ViewStyle" << "1"
+            << QByteArray("[Other]\nFileDir=/home/u/Pelorin\rViewStyle=1\n");
+        QTest::newRow("CR-only file keeps CR")
+            << QByteArray("[Other]\rx=1\r[audio]\rcapture=0\r") << "Other" << "x" << "2"
+            << QByteArray("[Other]\rx=2\r[audio]\rcapture=0\r");
+        QTest::newRow("CR-only file gets no second section")
+            << QByteArray("[Other]\rx=1\r") << "Other" << "y" << "2" << QByteArray("[Other]\rx=1\ry=2\r");
+        QTest::newRow("each line keeps its own ending")
+            << QByteArray("[Other]\r\nx=1\ry=1\nz=1") << "Other" << "y" << "2"
+            << QByteArray("[Other]\r\nx=1\ry=2\nz=1");
+        QTest::newRow("cp1252 line stays cp1252, other lines untouched")
+            << QByteArray("[Other]\nFileDir=C:\\J\xE9r\xF4me\nName=\xC9\n") << "Other" << "FileDir"
+            << QStringLiteral("/home/Jérôme/Vidéos")
+            << QByteArray("[Other]\nFileDir=/home/J\xE9r\xF4me/Vid\xE9os\nName=\xC9\n");
+        QTest::newRow("cp1252 line with a character cp1252 lacks becomes UTF-8")
+            << QByteArray("[Other]\nFileDir=C:\\J\xE9r\xF4me\n") << "Other" << "FileDir"
+            << QStringLiteral("/home/Jérôme/動画")
+            << QByteArray("[Other]\nFileDir=/home/J\xC3\xA9r\xC3\xB4me/\xE5\x8B\x95\xE7\x94\xBB\n");
+        QTest::newRow("UTF-16 little-endian stays UTF-16")
+            << Utf16(QStringLiteral("[Other]\r\nx=1\r\n"), QStringConverter::Utf16LE) << "Other" << "FileDir"
+            << QStringLiteral("/home/Jérôme")
+            << Utf16(QStringLiteral("[Other]\r\nx=1\r\nFileDir=/home/Jérôme\r\n"), QStringConverter::Utf16LE);
+        QTest::newRow("UTF-16 big-endian stays UTF-16")
+            << Utf16(QStringLiteral("[Other]\r\nx=1\r\n"), QStringConverter::Utf16BE) << "Other" << "x" << "2"
+            << Utf16(QStringLiteral("[Other]\r\nx=2\r\n"), QStringConverter::Utf16BE);
+        QTest::newRow("Ctrl-Z at the end of the file stays last")
+            << QByteArray("[Other]\r\nx=1\r\n\x1A") << "Other" << "y" << "2"
+            << QByteArray("[Other]\r\nx=1\r\ny=2\r\n\x1A");
+        QTest::newRow("line of the key name alone is replaced")
+            << QByteArray("[Other]\nDevice\nx=1\n") << "Other" << "Device" << "2"
+            << QByteArray("[Other]\nDevice=2\nx=1\n");
+        QTest::newRow("caller's names trimmed")
+            << QByteArray("[S]\nx=1\n") << " S " << " Device\t" << "1" << QByteArray("[S]\nx=1\nDevice=1\n");
+        QTest::newRow("new section and key trimmed")
+            << NoFile << " S" << "Device " << "1" << QByteArray("[S]\nDevice=1\n");
     }
 
     void writeString()
@@ -176,6 +244,24 @@ private Q_SLOTS:
         IniFile(m_path).WriteString(section, key, value);
         QCOMPARE(ReadRaw(m_path), expected);
         QCOMPARE(IniFile(m_path).ReadString(section, key, QStringLiteral("default")), value);
+    }
+
+    void defaultLosesTrailingBlanks()
+    {
+        const QString fallback = QStringLiteral(" /home/u/Pelorin  ");
+        QCOMPARE(IniFile(m_path).ReadString(QStringLiteral("Other"), QStringLiteral("FileDir"), fallback),
+                 QStringLiteral(" /home/u/Pelorin"));
+        WriteRaw(m_path, "[Other]\n");
+        QCOMPARE(IniFile(m_path).ReadString(QStringLiteral("Other"), QStringLiteral("FileDir"), fallback),
+                 QStringLiteral(" /home/u/Pelorin"));
+    }
+
+    void repeatedWritesToSectionWithBlanksMakeOneSection()
+    {
+        IniFile ini(m_path);
+        for (int i = 0; i < 3; ++i)
+            ini.WriteInteger(QStringLiteral(" S"), QStringLiteral("Count"), i);
+        QCOMPARE(ReadRaw(m_path), QByteArray("[S]\nCount=2\n"));
     }
 
     void writeNumbers()
@@ -201,8 +287,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("value");
 
-        // The "folder" is a plain file, which refuses root too.
+        // Refusals that root meets too: a plain file as the folder, a folder
+        // as the file.
         QTest::newRow("folder that cannot be written") << QStringLiteral("NotAFolder/Config.ini") << "1";
+        QTest::newRow("folder where the file should be") << QStringLiteral("Folder.ini") << "1";
         QTest::newRow("line break in the value") << QStringLiteral("Config.ini") << "/home/u/a\n[audio]";
     }
 
@@ -211,6 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, value);
         WriteRaw(m_folder.filePath(QStringLiteral("NotAFolder")), "x");
+        QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("Folder.ini")));
         WriteRaw(m_path, "[Other]\nx=1\n");
         const QString fileName = m_folder.filePath(path);
         try {
@@ -219,17 +308,6 @@ private Q_SLOTS:
         } catch (const EIniFileException &error) {
             QCOMPARE(error.Message(), QStringLiteral("Unable to write to ") + fileName);
         }
-        QCOMPARE(ReadRaw(m_path), QByteArray("[Other]\nx=1\n"));
-    }
-
-    void readOnlyFileRefused()
-    {
-        if (::geteuid() == 0)
-            QSKIP("root writes read-only files");
-        WriteRaw(m_path, "[Other]\nx=1\n");
-        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner));
-        QVERIFY_THROWS_EXCEPTION(EIniFileException,
-                                 IniFile(m_path).WriteString(QStringLiteral("Other"), QStringLiteral("x"), "2"));
         QCOMPARE(ReadRaw(m_path), QByteArray("[Other]\nx=1\n"));
     }
 
