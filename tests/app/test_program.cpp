@@ -1,9 +1,11 @@
-// Single-instance start with real processes: a second start hands over to the
-// running copy and ends at once; a copy that died leaves nothing in the way.
+// The program as a real process: a second start hands over to the running
+// copy and ends at once; a copy that died leaves nothing in the way; a logout
+// or Ctrl-C ends it cleanly and finishes a running recording.
 
 #include "app/Program.h"
 #include "app/Unit1.h"
 #include "platform/ui/Application.h"
+#include "platform/capture/CaptureTestSupport.h"
 #include "platform/ui/WindowClass.h"
 
 #include <QElapsedTimer>
@@ -11,9 +13,35 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 const QString kProgram = QStringLiteral(PELORIN_PROGRAM_FOLDER "/pelorin");
+const QString kRecordingProgram = QStringLiteral(PELORIN_RECORDING_EXIT);
+const QString kClassName = QString::fromLatin1(kMainWindowClassName);
+
+// A runtime folder of its own for the programs started while it lives, so
+// that they do not meet this test process's own listener.
+class OwnRuntimeFolder
+{
+public:
+    OwnRuntimeFolder() : m_previous(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
+    }
+    ~OwnRuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_previous); }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_previous;
+};
+
+bool EndedWithZero(QProcess &process)
+{
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
 
 } // namespace
 
@@ -83,12 +111,8 @@ private Q_SLOTS:
 
     void killedCopyDoesNotBlockTheNextStart()
     {
-        // A program of its own, in a runtime folder of its own.
-        QTemporaryDir runtime;
-        const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", ownRuntime); });
-        const QString className = QString::fromLatin1(kMainWindowClassName);
+        const OwnRuntimeFolder runtime;
+        const QString &className = kClassName;
         QVERIFY(!FindWindowClass(className));
 
         QProcess first;
@@ -111,6 +135,66 @@ private Q_SLOTS:
         QCOMPARE(next.state(), QProcess::Running);
         next.kill();
         next.waitForFinished();
+    }
+
+    void programEndsCleanlyOnSignal_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+
+        QTest::newRow("SIGTERM (shutdown)") << SIGTERM;
+        QTest::newRow("SIGINT (Ctrl-C)") << SIGINT;
+        QTest::newRow("SIGHUP (logout)") << SIGHUP;
+    }
+
+    void programEndsCleanlyOnSignal()
+    {
+        QFETCH(int, signalNumber);
+        const OwnRuntimeFolder runtime;
+        QProcess program;
+        program.setProcessEnvironment(ProgramEnvironment());
+        program.start(kProgram, {});
+        QTRY_VERIFY_WITH_TIMEOUT(FindWindowClass(kClassName), 10000);
+        QVERIFY(::kill(pid_t(program.processId()), signalNumber) == 0);
+        QVERIFY2(EndedWithZero(program), qPrintable(program.readAllStandardError()));
+        QVERIFY(!FindWindowClass(kClassName));
+    }
+
+    // The main window's capture component records while the program gets
+    // SIGTERM: the file plays to the moment of the signal.
+    void recordingSurvivesTheEndOfTheProgram()
+    {
+        const OwnRuntimeFolder runtime;
+        QTemporaryDir files;
+        const QString path = files.filePath(QStringLiteral("Videoclip1.avi"));
+        QProcessEnvironment environment = ProgramEnvironment();
+        environment.insert(QStringLiteral("PELORIN_TEST_RECORDING"), path);
+        environment.insert(QStringLiteral("PELORIN_TEST_DEVICES"), QStringLiteral("1"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(kRecordingProgram, {});
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains('\n'), 20000);
+        QCOMPARE(output, QByteArray("recording\n"));
+
+        QElapsedTimer recorded;
+        recorded.start();
+        RunFor(3000);
+        const double seconds = recorded.elapsed() / 1000.0;
+        QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+        QVERIFY2(EndedWithZero(program), qPrintable(program.readAllStandardError()));
+
+        // Up to the signal at least; finishing may add a little. A file left
+        // unfinished reads about 0.6 s short.
+        const auto coversTheRecording = [seconds](double fileSeconds) {
+            return fileSeconds >= seconds - 0.2 && fileSeconds <= seconds + 1.0;
+        };
+        const MediaCheck::Report header = MediaCheck::Discover(path);
+        QVERIFY2(header.readable, qPrintable(header.log));
+        QVERIFY2(coversTheRecording(header.duration), qPrintable(QString::number(header.duration)));
+        QVERIFY2(!header.audioCodec.isEmpty(), qPrintable(header.log));
+        const MediaCheck::Report probed = MediaCheck::ProbeEveryFrame(path);
+        QVERIFY2(probed.readable, qPrintable(probed.log));
+        QVERIFY2(coversTheRecording(probed.videoFrames / 30.0), qPrintable(QString::number(probed.videoFrames)));
     }
 };
 

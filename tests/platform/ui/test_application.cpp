@@ -2,11 +2,15 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SysUtils.h"
 
+// Qt headers that name an enumerator "Application" compile after the global.
+#include <QAccessible>
 #include <QDialog>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <stdexcept>
 
 class ApplicationTest : public QObject
@@ -110,6 +114,51 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), &dialog);
     }
 
+    void applicationIsTheOneObject()
+    {
+        QCOMPARE(Application, qobject_cast<TApplication *>(QCoreApplication::instance()));
+        QCOMPARE(QAccessible::Application, QAccessible::Role(0x0E));
+    }
+
+    void signalEndsRunAndTheModalLoopInIt_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void signalEndsRunAndTheModalLoopInIt()
+    {
+        QFETCH(int, signalNumber);
+        QSignalSpy terminating(Application, &TApplication::Terminating);
+        bool dialogEnded = false;
+        QTimer::singleShot(0, [&dialogEnded, signalNumber] {
+            QDialog dialog;
+            QTimer::singleShot(0, [signalNumber] { ::raise(signalNumber); });
+            dialog.exec();
+            dialogEnded = true;
+        });
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+        giveUp.start(10000);
+        QCOMPARE(Application->Run(), 0);
+        QVERIFY(dialogEnded);
+        QCOMPARE(terminating.size(), 1);
+    }
+
+    void terminateOutsideRunOnlyTells()
+    {
+        QSignalSpy terminating(Application, &TApplication::Terminating);
+        Application->Terminate();
+        QCOMPARE(terminating.size(), 1);
+        bool later = false;
+        QTimer::singleShot(0, [&later] { later = true; });
+        QTRY_VERIFY(later);
+    }
+
     void programFolderHasNoTrailingSlash()
     {
         const QString folder = TApplication::ProgramFolder();
@@ -120,9 +169,19 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    ApplicationTest test;
-    return QTest::qExec(&test, argc, argv);
+    int result = 0;
+    {
+        TApplication application(argc, argv);
+        ApplicationTest test;
+        // QtTest's crash handler would otherwise catch SIGTERM, SIGINT and
+        // SIGHUP before the application object does.
+        QList<char *> arguments(argv, argv + argc);
+        char noCrashHandler[] = "-nocrashhandler";
+        arguments.append(noCrashHandler);
+        result = QTest::qExec(&test, int(arguments.size()), arguments.data());
+    }
+    // The global goes with the object.
+    return Application ? 1 : result;
 }
 
 #include "test_application.moc"

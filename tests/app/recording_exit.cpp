@@ -1,0 +1,40 @@
+// The program itself, with one addition for the test: once its main window is
+// up, the main window's capture component records the test camera and
+// microphone into the file named by PELORIN_TEST_RECORDING and writes
+// "recording" to standard output.
+
+#include "app/Program.h"
+#include "app/Unit1.h"
+#include "platform/capture/CaptureTestSupport.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void StartRecordingOnceTheWindowIsUp()
+{
+    QTimer::singleShot(0, [] {
+        if (!Form1 || !Form1->isVisible()) {
+            StartRecordingOnceTheWindowIsUp();
+            return;
+        }
+        TVideoGrabber &grabber = *Form1->VideoGrabber1;
+        UseTestDevices(grabber);
+        grabber.SetRecordingFileName(qEnvironmentVariable("PELORIN_TEST_RECORDING"));
+        const bool started = grabber.StartPreview() && grabber.StartRecording();
+        std::puts(started ? "recording" : "failed");
+        std::fflush(stdout);
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartRecordingOnceTheWindowIsUp)
+
+int main(int argc, char **argv)
+{
+    return WinMain(argc, argv);
+}
