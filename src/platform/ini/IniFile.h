@@ -12,10 +12,17 @@ public:
 };
 
 // A Windows profile (INI) file. Sections and keys match without regard to
-// case; a missing file, section or key reads as the caller's default. A write
-// replaces the value where it stands, or appends the key to its section, or
-// appends the section to the file; the first write creates the file. Every
-// write is on disk before WriteString returns.
+// case, their names trimmed; a missing file, section or key (or a key without
+// "=") reads as the caller's default less its trailing blanks. A write
+// replaces the value where it stands (a line holding the key alone
+// included), or appends the key to its section, or appends the section to
+// the file; the first write creates the file. Every write is on disk before
+// WriteString returns.
+//
+// Files as Windows programs leave them: CR, LF and CRLF each end a line and
+// every line keeps its own ending; a line that is not UTF-8 is cp1252 and is
+// written back so; a UTF-16 file with a byte order mark stays UTF-16; Ctrl-Z
+// counts as a blank.
 class IniFile
 {
 public:

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
