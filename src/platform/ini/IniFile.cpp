@@ -99,7 +99,9 @@ bool IsCp1252Line(const QByteArray &bytes)
 
 QString LineText(const QByteArray &bytes)
 {
-    return Utf8Text(bytes).value_or(Cp1252Text(bytes));
+    if (auto text = Utf8Text(bytes))
+        return *text;
+    return Cp1252Text(bytes);
 }
 
 // The line in cp1252 when it replaces a cp1252 line and cp1252 can hold it
