@@ -126,14 +126,21 @@ Report Discover(const QString &path)
 Report ProbeEveryFrame(const QString &path)
 {
     Report report;
-    Run(QStringLiteral("ffprobe"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                      QStringLiteral("-show_entries"),
-                      QStringLiteral("stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate:"
-                                     "format=duration"),
-                      QStringLiteral("-of"), QStringLiteral("json"), path},
-        &report.log);
-    const QJsonObject root = QJsonDocument::fromJson(report.log.toUtf8()).object();
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                   QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate:"
+                                  "format=duration"),
+                   QStringLiteral("-of"), QStringLiteral("json"), path});
+    const bool finished = process.waitForFinished(60000);
+    const QByteArray output = process.readAllStandardOutput();
+    // At this log level ffprobe writes nothing to standard error but decode errors.
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    report.log = errors.isEmpty() ? QString::fromUtf8(output) : errors;
+    const bool clean = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+        && errors.isEmpty();
+    const QJsonObject root = QJsonDocument::fromJson(output).object();
     for (const QJsonValue &value : root.value(QLatin1String("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
         if (stream.value(QLatin1String("codec_type")).toString() == QLatin1String("video")) {
@@ -147,7 +154,7 @@ Report ProbeEveryFrame(const QString &path)
         }
     }
     report.duration = root.value(QLatin1String("format")).toObject().value(QLatin1String("duration")).toString().toDouble();
-    report.readable = !report.videoCodec.isEmpty() && report.videoFrames > 0;
+    report.readable = clean && !report.videoCodec.isEmpty() && report.videoFrames > 0;
     return report;
 }
 

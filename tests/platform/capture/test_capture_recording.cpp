@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 using MediaCheck::Report;
@@ -38,6 +39,13 @@ private Q_SLOTS:
     void CompressorSettingTakesEffect();
     void RefusedFileGivesFalseAndNoFile_data();
     void RefusedFileGivesFalseAndNoFile();
+    void ExistingFileIsLeftAsItWas_data();
+    void ExistingFileIsLeftAsItWas();
+    void NothingRecordedGivesFalseAndNoFile_data();
+    void NothingRecordedGivesFalseAndNoFile();
+    void RecordingFailureStaysInBranch_data();
+    void RecordingFailureStaysInBranch();
+    void BufferListsAreCutAndRestamped();
     void StartsCameraWhenPreviewIsNotRunning();
     void LostCameraStillLeavesPlayableFile();
     void DestroyingGrabberFinishesFile();
@@ -145,6 +153,7 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
     const QString during = Path(fileName + QStringLiteral(".during.bmp"));
     QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, during));
     RunFor(milliseconds - milliseconds / 2);
+    // Counted the moment before Stop: only the index and the header are still to come.
     const quint32 later = m_grabber->RecordingKBytesWrittenToDisk();
     QVERIFY(m_grabber->StopRecording());
     QVERIFY2(halfway > 0 && later > halfway, qPrintable(QStringLiteral("%1 %2").arg(halfway).arg(later)));
@@ -153,9 +162,8 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
     QVERIFY2(first.readAll() != second.readAll(), "the preview picture stood still while recording");
 
     const double fileKBytes = double(QFileInfo(path).size()) / 1024;
-    const double counted = m_grabber->RecordingKBytesWrittenToDisk();
-    QVERIFY2(qAbs(counted - fileKBytes) <= fileKBytes * 0.05,
-             qPrintable(QStringLiteral("%1 KB counted, %2 KB on disk").arg(counted).arg(fileKBytes)));
+    QVERIFY2(qAbs(later - fileKBytes) <= fileKBytes * 0.05,
+             qPrintable(QStringLiteral("%1 KB counted before Stop, %2 KB on disk").arg(later).arg(fileKBytes)));
 
     QFETCH(QString, videoCodec);
     QFETCH(QString, audioCodec);
@@ -360,6 +368,7 @@ void TestCaptureRecording::RefusedFileGivesFalseAndNoFile_data()
     QTest::newRow("below a plain file") << "plain.txt/sub/clip.avi";
     QTest::newRow("a folder by that name") << "folder.avi";
     QTest::newRow("no name") << "";
+    QTest::newRow("read-only file system") << "readonly/clip.avi";
 }
 
 void TestCaptureRecording::RefusedFileGivesFalseAndNoFile()
@@ -368,6 +377,9 @@ void TestCaptureRecording::RefusedFileGivesFalseAndNoFile()
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("folder.avi")));
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("readonly")));
+    SmallDisk readOnly(Path(QStringLiteral("readonly")), QStringLiteral("1M"), true);
+    QVERIFY(readOnly.Mounted());
     QFETCH(QString, target);
     const QString path = target.isEmpty() ? QString() : Path(target);
     m_grabber->SetRecordingFileName(path);
@@ -383,6 +395,161 @@ void TestCaptureRecording::RefusedFileGivesFalseAndNoFile()
     QVERIFY(RecordFor(*m_grabber, after, 500));
     const Report probed = MediaCheck::ProbeEveryFrame(after);
     QVERIFY2(probed.readable, qPrintable(probed.log));
+}
+
+void TestCaptureRecording::ExistingFileIsLeftAsItWas_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only file") << true;
+    QTest::newRow("writable file") << false;
+}
+
+// A recording only ever writes a file of its own: one already there is refused,
+// whoever runs the program, and stays byte for byte as it was.
+void TestCaptureRecording::ExistingFileIsLeftAsItWas()
+{
+    QFETCH(bool, readOnly);
+    const QString path = Path(QStringLiteral("existing.avi"));
+    const QByteArray content("RIFF the user's own file");
+    QFile existing(path);
+    QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(content) == content.size());
+    existing.close();
+    if (readOnly)
+        QVERIFY(existing.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QFile::Permissions permissions = existing.permissions();
+
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(!m_grabber->StartRecording());
+    QVERIFY(!m_grabber->StopRecording());
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), content);
+    QCOMPARE(existing.permissions(), permissions);
+    existing.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::remove(path));
+}
+
+void TestCaptureRecording::NothingRecordedGivesFalseAndNoFile_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("held and never released") << true;
+    QTest::newRow("paused right after the start") << false;
+}
+
+// Stop neither blocks waiting for pictures that cannot come nor leaves a file
+// other programs refuse: true only with a file that decodes, false without a file.
+void TestCaptureRecording::NothingRecordedGivesFalseAndNoFile()
+{
+    QFETCH(bool, held);
+    const QString path = Path(QStringLiteral("%1.avi").arg(QTest::currentDataTag()));
+    m_grabber->SetHoldRecording(held);
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    if (!held)
+        QVERIFY(m_grabber->PauseRecording());
+    RunFor(held ? 1000 : 0);
+    QElapsedTimer blocked;
+    blocked.start();
+    const bool whole = m_grabber->StopRecording();
+    const qint64 stopMs = blocked.elapsed();
+    std::printf("Stop took %lld ms and gave %s\n", stopMs, whole ? "true" : "false");
+    QVERIFY2(stopMs < 300, qPrintable(QString::number(stopMs)));
+    if (held || !whole) {
+        QVERIFY(!whole);
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        QVERIFY(MediaCheck::Discover(path).readable);
+        const Report probed = MediaCheck::ProbeEveryFrame(path);
+        QVERIFY2(probed.readable, qPrintable(probed.log));
+    }
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, Path(QStringLiteral("still running.bmp"))));
+}
+
+void TestCaptureRecording::RecordingFailureStaysInBranch_data()
+{
+    QTest::addColumn<QString>("diskSize");
+    QTest::addColumn<bool>("otherWriter");
+    QTest::newRow("disk filled by the recording") << "1M" << false;
+    QTest::newRow("disk filled by another writer") << "8M" << true;
+}
+
+// A full disk ends the recording with what was written and says so through its
+// own event; the camera is not lost and the preview goes on.
+void TestCaptureRecording::RecordingFailureStaysInBranch()
+{
+    QFETCH(QString, diskSize);
+    QFETCH(bool, otherWriter);
+    const QString folder = Path(QStringLiteral("small disk"));
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder, diskSize);
+    QVERIFY2(disk.Mounted(), "mounting a tmpfs failed");
+    QStringList reasons;
+    int lost = 0;
+    connect(m_grabber.get(), &TVideoGrabber::RecordingFailed, this, [&](const QString &reason) { reasons << reason; });
+    connect(m_grabber.get(), &TVideoGrabber::DeviceLost, this, [&] { ++lost; });
+
+    const QString path = QDir(folder).filePath(QStringLiteral("full.avi"));
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    if (otherWriter) {
+        RunFor(700);
+        QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(reasons.size(), 1, 30000);
+    QVERIFY2(!reasons.first().isEmpty(), "no reason given");
+    std::printf("recording failed: %s\n", qPrintable(reasons.first()));
+    QVERIFY(!m_grabber->StopRecording());
+
+    const QString before = Path(QStringLiteral("after failure 1.bmp"));
+    const QString later = Path(QStringLiteral("after failure 2.bmp"));
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, before));
+    RunFor(3500);
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, later));
+    QFile first(before), second(later);
+    QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    QVERIFY2(first.readAll() != second.readAll(), "the preview froze after the failure");
+    QCOMPARE(lost, 0);
+    QCOMPARE(reasons.size(), 1);
+
+    if (otherWriter) {
+        // Nothing is left to end the file with; readers must still not hang on it.
+        QElapsedTimer reading;
+        reading.start();
+        MediaCheck::DecodeEveryFrame(path);
+        QVERIFY2(reading.elapsed() < 10000, "a reader hung on the file");
+    } else {
+        // What was written plays to its end.
+        const Report header = MediaCheck::Discover(path);
+        QVERIFY2(header.readable && header.duration > 0.2 && !header.audioCodec.isEmpty(), qPrintable(header.log));
+        const Report probed = MediaCheck::ProbeEveryFrame(path);
+        QVERIFY2(probed.readable && probed.videoFrames > 5, qPrintable(probed.log));
+        const Report decoded = MediaCheck::DecodeEveryFrame(path);
+        QVERIFY2(decoded.readable && decoded.audioSeconds > 0.2, qPrintable(decoded.log));
+    }
+    QVERIFY(RecordFor(*m_grabber, Path(QStringLiteral("after full disk.avi")), 500));
+}
+
+void TestCaptureRecording::BufferListsAreCutAndRestamped()
+{
+    m_grabber->StopPreview();
+    TestDevices::SendBufferLists(true);
+    const bool started = m_grabber->StartPreview();
+    TestDevices::SendBufferLists(false);
+    QVERIFY(started);
+    const QString path = Path(QStringLiteral("lists.avi"));
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    RunFor(1000);
+    QVERIFY(m_grabber->PauseRecording());
+    RunFor(1500);
+    QVERIFY(m_grabber->ResumeRecording());
+    RunFor(1000);
+    QVERIFY(m_grabber->StopRecording());
+    VerifyPlayable(path, 2.0, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
 }
 
 void TestCaptureRecording::StartsCameraWhenPreviewIsNotRunning()
