@@ -145,25 +145,34 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
     m_grabber->SetRecordingFileName(path);
     QVERIFY(m_grabber->StartRecording());
 
-    // The preview goes on while recording, and the count of written bytes grows.
+    // The preview goes on while recording.
     const QString before = Path(fileName + QStringLiteral(".before.bmp"));
     QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, before));
-    RunFor(milliseconds / 2);
-    const quint32 halfway = m_grabber->RecordingKBytesWrittenToDisk();
+
+    // The count grows, never lags the disk, and also holds what the file sink
+    // still buffers (at most its 64 KiB), which the disk gets later.
+    quint32 counted = 0;
+    int countAhead = 0;
+    QElapsedTimer recording;
+    recording.start();
+    while (!recording.hasExpired(milliseconds)) {
+        RunFor(250);
+        const quint32 now = m_grabber->RecordingKBytesWrittenToDisk();
+        const qint64 onDisk = QFileInfo(path).size() / 1024;
+        QVERIFY2(now >= counted && now >= onDisk && now <= onDisk + 65,
+                 qPrintable(QStringLiteral("%1 KB counted, %2 KB on disk").arg(now).arg(onDisk)));
+        countAhead += now > onDisk ? 1 : 0;
+        counted = now;
+    }
     const QString during = Path(fileName + QStringLiteral(".during.bmp"));
     QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, during));
-    RunFor(milliseconds - milliseconds / 2);
-    // Counted the moment before Stop: only the index and the header are still to come.
-    const quint32 later = m_grabber->RecordingKBytesWrittenToDisk();
     QVERIFY(m_grabber->StopRecording());
-    QVERIFY2(halfway > 0 && later > halfway, qPrintable(QStringLiteral("%1 %2").arg(halfway).arg(later)));
+    QVERIFY2(counted > 0 && countAhead > 0, "the count only followed the disk");
+    QVERIFY2(QFileInfo(path).size() / 1024 >= counted, "the disk holds less than was counted");
+    QCOMPARE(m_grabber->RecordingKBytesWrittenToDisk(), quint32(QFileInfo(path).size() / 1024));
     QFile first(before), second(during);
     QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
     QVERIFY2(first.readAll() != second.readAll(), "the preview picture stood still while recording");
-
-    const double fileKBytes = double(QFileInfo(path).size()) / 1024;
-    QVERIFY2(qAbs(later - fileKBytes) <= fileKBytes * 0.05,
-             qPrintable(QStringLiteral("%1 KB counted before Stop, %2 KB on disk").arg(later).arg(fileKBytes)));
 
     QFETCH(QString, videoCodec);
     QFETCH(QString, audioCodec);
@@ -504,8 +513,8 @@ void TestCaptureRecording::RecordingFailureStaysInBranch()
     std::printf("recording failed: %s\n", qPrintable(reasons.first()));
     QVERIFY(!m_grabber->StopRecording());
 
-    const QString before = Path(QStringLiteral("after failure 1.bmp"));
-    const QString later = Path(QStringLiteral("after failure 2.bmp"));
+    const QString before = Path(QStringLiteral("%1 1.bmp").arg(QTest::currentDataTag()));
+    const QString later = Path(QStringLiteral("%1 2.bmp").arg(QTest::currentDataTag()));
     QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, before));
     RunFor(3500);
     QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, later));
@@ -530,7 +539,7 @@ void TestCaptureRecording::RecordingFailureStaysInBranch()
         const Report decoded = MediaCheck::DecodeEveryFrame(path);
         QVERIFY2(decoded.readable && decoded.audioSeconds > 0.2, qPrintable(decoded.log));
     }
-    QVERIFY(RecordFor(*m_grabber, Path(QStringLiteral("after full disk.avi")), 500));
+    QVERIFY(RecordFor(*m_grabber, Path(QStringLiteral("after %1.avi").arg(QTest::currentDataTag())), 500));
 }
 
 void TestCaptureRecording::BufferListsAreCutAndRestamped()
