@@ -100,6 +100,19 @@ QString AllOutput(const QString &program, const QStringList &arguments, int time
     return QString::fromUtf8(process.readAll());
 }
 
+double LoudestSound(const QString &path, bool rightOnly)
+{
+    const QString filter = rightOnly ? QStringLiteral("pan=mono|c0=c1,volumedetect") : QStringLiteral("volumedetect");
+    const QString output = AllOutput(QStringLiteral("ffmpeg"),
+                                     {QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"), filter,
+                                      QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB")).match(output);
+    if (!match.hasMatch())
+        return 1000;
+    return match.captured(1) == QLatin1String("-inf") ? -1000 : match.captured(1).toDouble();
+}
+
 int IndexOfLine(const QString &lines, const QString &line)
 {
     return int(lines.split(QLatin1Char('\n')).indexOf(line));

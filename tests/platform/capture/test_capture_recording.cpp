@@ -298,24 +298,6 @@ void TestCaptureRecording::ChosenSoundFormatReachesFile()
     QVERIFY(MediaCheck::DecodeEveryFrame(path).audioSeconds > 0.8);
 }
 
-namespace {
-
-// The loudest sample of the sound track (or of its right channel) in dB; −1000 for silence.
-double LoudestSound(const QString &path, bool rightOnly)
-{
-    const QString filter = rightOnly ? QStringLiteral("pan=mono|c0=c1,volumedetect") : QStringLiteral("volumedetect");
-    const QString output = MediaCheck::AllOutput(
-        QStringLiteral("ffmpeg"), {QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"), filter,
-                                   QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB")).match(output);
-    if (!match.hasMatch())
-        return 1000;
-    return match.captured(1) == QLatin1String("-inf") ? -1000 : match.captured(1).toDouble();
-}
-
-} // namespace
-
 void TestCaptureRecording::SoundFollowsInputLevelAndBalance_data()
 {
     QTest::addColumn<QString>("input");
@@ -343,7 +325,7 @@ void TestCaptureRecording::SoundFollowsInputLevelAndBalance()
     QVERIFY(RecordFor(*m_grabber, path, 1000));
     QFETCH(bool, rightOnly);
     QFETCH(bool, heard);
-    const double loudest = LoudestSound(path, rightOnly);
+    const double loudest = MediaCheck::LoudestSound(path, rightOnly);
     QVERIFY2(heard ? loudest > -12 && loudest <= 0 : loudest < -60, qPrintable(QString::number(loudest)));
 }
 
