@@ -2,6 +2,7 @@
 #include "platform/capture/TestDevices.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void RecordingFailureStaysInBranch_data();
     void RecordingFailureStaysInBranch();
     void BufferListsAreCutAndRestamped();
+    void FrameCheckFailsOnDecodeErrors();
     void StartsCameraWhenPreviewIsNotRunning();
     void LostCameraStillLeavesPlayableFile();
     void DestroyingGrabberFinishesFile();
@@ -541,6 +543,25 @@ void TestCaptureRecording::BufferListsAreCutAndRestamped()
     RunFor(1000);
     QVERIFY(m_grabber->StopRecording());
     VerifyPlayable(path, 2.0, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+}
+
+// The checks above are only worth their readers' verdicts: a decode error that
+// ffprobe reports, with exit status 0, fails the frame check.
+void TestCaptureRecording::FrameCheckFailsOnDecodeErrors()
+{
+    const QString path = Path(QStringLiteral("damaged.avi"));
+    QVERIFY(RecordFor(*m_grabber, path, 1500));
+    QVERIFY(MediaCheck::ProbeEveryFrame(path).readable);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray noise(30000, '\0');
+    QRandomGenerator generator(7);
+    for (char &byte : noise)
+        byte = char(generator.bounded(256));
+    QVERIFY(file.seek(file.size() / 2) && file.write(noise) == noise.size());
+    file.close();
+    const Report probed = MediaCheck::ProbeEveryFrame(path);
+    QVERIFY2(!probed.readable && !probed.log.isEmpty(), qPrintable(probed.log));
 }
 
 void TestCaptureRecording::StartsCameraWhenPreviewIsNotRunning()
