@@ -455,17 +455,40 @@ GstPadProbeReturn RecordBranch::OnFileSinkData(GstPad *, GstPadProbeInfo *info, 
 {
     auto *branch = static_cast<RecordBranch *>(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
-        // The bus never sees this end of stream while the preview's sink lives.
-        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
-            branch->OnEndOfFile();
+        branch->OnFileSinkEvent(GST_PAD_PROBE_INFO_EVENT(info));
         return GST_PAD_PROBE_OK;
     }
-    const guint count = GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST
-        ? gst_buffer_list_length(GST_PAD_PROBE_INFO_BUFFER_LIST(info))
-        : 1;
-    branch->m_bufferCount += count;
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
+        GstBufferList *list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+        for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+            branch->CountWritten(gst_buffer_get_size(gst_buffer_list_get(list, i)));
+    } else {
+        branch->CountWritten(gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info)));
+    }
     branch->WatchFreeSpace(branch->m_bufferCount);
     return GST_PAD_PROBE_OK;
+}
+
+void RecordBranch::OnFileSinkEvent(GstEvent *event)
+{
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+        // The file sink seeks to the start of a segment in bytes.
+        const GstSegment *segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        if (segment->format == GST_FORMAT_BYTES)
+            m_writeOffset = segment->start;
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
+        // The bus never sees this end of stream while the preview's sink lives.
+        OnEndOfFile();
+    }
+}
+
+void RecordBranch::CountWritten(std::uint64_t bytes)
+{
+    ++m_bufferCount;
+    m_writeOffset += bytes;
+    if (m_writeOffset > m_fileEnd)
+        m_fileEnd = m_writeOffset;
 }
 
 // Stops the recording while the disk can still take its end: a file cut off by a
@@ -589,15 +612,11 @@ bool RecordBranch::Finish()
     return m_whole;
 }
 
+// Counted as the file sink takes the bytes: the disk gets them up to its buffer's
+// size later, so the size on disk lags behind.
 quint64 RecordBranch::BytesWritten()
 {
-    gint64 position = 0;
-    if (!m_done && m_fileSink) {
-        GstPadPtr pad(gst_element_get_static_pad(m_fileSink.get(), "sink"));
-        if (gst_pad_query_position(pad.get(), GST_FORMAT_BYTES, &position) && position > 0)
-            m_bytesWritten = std::max(m_bytesWritten, quint64(position));
-    }
-    return m_bytesWritten;
+    return m_done ? m_bytesWritten : m_fileEnd.load();
 }
 
 bool RecordBranch::Contains(GstObject *object) const

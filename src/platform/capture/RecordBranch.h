@@ -87,6 +87,8 @@ private:
     bool EveryStreamStarted();
     void OnStreamStarted();
     static GstPadProbeReturn OnFileSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer branch);
+    void OnFileSinkEvent(GstEvent *event);
+    void CountWritten(std::uint64_t bytes);
     void WatchFreeSpace(std::uint64_t bufferCount);
     void OnEndOfFile();
     void Fail(const QString &reason);
@@ -117,7 +119,11 @@ private:
     bool m_endOfFile = false;
     std::size_t m_errorCount = 0;
     QString m_failureReason;
-    std::uint64_t m_bufferCount = 0; // streaming thread of the file sink only
+    // Streaming thread of the file sink only: buffers handed to it, and where the
+    // next one goes in the file (muxers seek back to rewrite their headers).
+    std::uint64_t m_bufferCount = 0;
+    std::uint64_t m_writeOffset = 0;
+    std::atomic<std::uint64_t> m_fileEnd{0};
     bool m_done = false;
     bool m_whole = false;
     quint64 m_bytesWritten = 0;

@@ -157,7 +157,7 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
     int countAhead = 0;
     QElapsedTimer recording;
     recording.start();
-    while (!recording.hasExpired(milliseconds)) {
+    while (recording.elapsed() + 250 <= milliseconds) {
         RunFor(250);
         const quint32 now = m_grabber->RecordingKBytesWrittenToDisk();
         const qint64 onDisk = QFileInfo(path).size() / 1024;
@@ -168,6 +168,7 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
     }
     const QString during = Path(fileName + QStringLiteral(".during.bmp"));
     QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, during));
+    const double recordedSeconds = recording.elapsed() / 1000.0;
     QVERIFY(m_grabber->StopRecording());
     QVERIFY2(counted > 0 && countAhead > 0, "the count only followed the disk");
     QVERIFY2(QFileInfo(path).size() / 1024 >= counted, "the disk holds less than was counted");
@@ -178,7 +179,7 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
 
     QFETCH(QString, videoCodec);
     QFETCH(QString, audioCodec);
-    VerifyPlayable(path, milliseconds / 1000.0, 0.3, videoCodec, audioCodec);
+    VerifyPlayable(path, recordedSeconds, 0.3, videoCodec, audioCodec);
 }
 
 void TestCaptureRecording::PausedSpansAreLeftOut_data()
