@@ -595,7 +595,9 @@ bool RecordBranch::Finish()
         WaitForEveryStream(kFirstBuffersBudgetMs);
     const bool usable = EveryStreamStarted();
     const bool ended = usable && EndFile();
-    if (usable && !ended)
+    if (!usable)
+        qWarning("capture: nothing usable was recorded to %s: a stream brought nothing", qPrintable(m_fileName));
+    else if (!ended)
         qWarning("capture: the recording %s did not end cleanly", qPrintable(m_fileName));
     m_cutOff = true;
     ReleaseTeePads();

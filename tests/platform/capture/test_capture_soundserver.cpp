@@ -152,27 +152,25 @@ void TestCaptureSoundServer::RemovedSourceIsLostDeviceAndComesBack()
 // the graph of the old one must not pass for it.
 void TestCaptureSoundServer::RunningGraphIsKnownByDeviceNotPosition()
 {
-    const QString second = QStringLiteral("Monitor of Second_Output");
+    QString firstModule;
+    QVERIFY(MediaCheck::Run(QStringLiteral("pactl"),
+                            {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                             QStringLiteral("sink_name=first"), QStringLiteral("sink_properties=device.description=First")},
+                            &firstModule));
     QVERIFY(Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=second"),
-                   QStringLiteral("sink_properties=device.description=Second_Output")}));
+                   QStringLiteral("sink_properties=device.description=Second")}));
+    const QString first = QStringLiteral("Monitor of First");
+    const QString second = QStringLiteral("Monitor of Second");
     QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(second), 5000);
     QStringList devices = m_grabber->AudioDevices().split(QLatin1Char('\n'));
-    QVERIFY2(devices.indexOf(ServerSource) < devices.indexOf(second)
+    QVERIFY2(devices.indexOf(first) + 1 == devices.indexOf(second)
                  && devices.indexOf(second) + 1 == devices.indexOf(QStringLiteral("Test Microphone")),
              qPrintable(devices.join(QLatin1Char(','))));
     m_grabber->SetAudioDevice(int(devices.indexOf(second)));
     QVERIFY(m_grabber->StartPreview());
 
-    QString modules;
-    QVERIFY(MediaCheck::Run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                                      QStringLiteral("modules")}, &modules));
-    const QRegularExpressionMatch first =
-        QRegularExpression(QStringLiteral("^(\\d+)\\s+module-null-sink\\s+sink_name=nullsink"),
-                           QRegularExpression::MultilineOption)
-            .match(modules);
-    QVERIFY2(first.hasMatch(), qPrintable(modules));
-    QVERIFY(Pactl({QStringLiteral("unload-module"), first.captured(1)}));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(ServerSource), 5000);
+    QVERIFY(Pactl({QStringLiteral("unload-module"), firstModule.trimmed()}));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(first), 5000);
     devices = m_grabber->AudioDevices().split(QLatin1Char('\n'));
     QCOMPARE(devices.value(m_grabber->AudioDevice()), QStringLiteral("Test Microphone"));
 
