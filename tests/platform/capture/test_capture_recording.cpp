@@ -146,6 +146,8 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
     const QString path = Path(fileName);
     m_grabber->SetRecordingFileName(path);
     QVERIFY(m_grabber->StartRecording());
+    QElapsedTimer recording;
+    recording.start();
 
     // The preview goes on while recording.
     const QString before = Path(fileName + QStringLiteral(".before.bmp"));
@@ -155,8 +157,6 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
     // still buffers (at most its 64 KiB), which the disk gets later.
     quint32 counted = 0;
     int countAhead = 0;
-    QElapsedTimer recording;
-    recording.start();
     while (recording.elapsed() + 250 <= milliseconds) {
         RunFor(250);
         const quint32 now = m_grabber->RecordingKBytesWrittenToDisk();
