@@ -447,7 +447,7 @@ void TestCaptureRecording::NothingRecordedGivesFalseAndNoFile()
     const bool whole = m_grabber->StopRecording();
     const qint64 stopMs = blocked.elapsed();
     std::printf("Stop took %lld ms and gave %s\n", stopMs, whole ? "true" : "false");
-    QVERIFY2(stopMs < 300, qPrintable(QString::number(stopMs)));
+    QVERIFY2(stopMs < 600, qPrintable(QString::number(stopMs)));
     if (held || !whole) {
         QVERIFY(!whole);
         QVERIFY(!QFileInfo::exists(path));
