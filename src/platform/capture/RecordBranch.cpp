@@ -23,6 +23,9 @@ namespace {
 const std::uint64_t kDiskHeadroomBytes = 512 * 1024;
 // An upper bound of the index bytes each buffer written can cost at the end.
 const std::uint64_t kIndexBytesPerBuffer = 32;
+// The free space is asked again after this much more was written (the file sink's
+// own buffer), not at every buffer: on a network disk each question is a round trip.
+const std::uint64_t kFreeSpaceCheckBytes = 64 * 1024;
 
 // Runs the change on every buffer of a buffer list; a change that gives null drops
 // that buffer. False when nothing is left of the list.
@@ -465,7 +468,10 @@ GstPadProbeReturn RecordBranch::OnFileSinkData(GstPad *, GstPadProbeInfo *info, 
     } else {
         branch->CountWritten(gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info)));
     }
-    branch->WatchFreeSpace(branch->m_bufferCount);
+    if (branch->m_writeOffset >= branch->m_spaceCheckedAt + kFreeSpaceCheckBytes) {
+        branch->m_spaceCheckedAt = branch->m_writeOffset;
+        branch->WatchFreeSpace(branch->m_bufferCount);
+    }
     return GST_PAD_PROBE_OK;
 }
 
@@ -501,7 +507,7 @@ void RecordBranch::WatchFreeSpace(std::uint64_t bufferCount)
     if (::statvfs(m_folder.constData(), &disk) != 0)
         return;
     const std::uint64_t available = std::uint64_t(disk.f_bavail) * disk.f_frsize;
-    if (available < kDiskHeadroomBytes + bufferCount * kIndexBytesPerBuffer)
+    if (available < kDiskHeadroomBytes + kFreeSpaceCheckBytes + bufferCount * kIndexBytesPerBuffer)
         Fail(QStringLiteral("The disk of \"%1\" is full.").arg(m_fileName));
 }
 

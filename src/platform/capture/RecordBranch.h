@@ -123,6 +123,7 @@ private:
     // next one goes in the file (muxers seek back to rewrite their headers).
     std::uint64_t m_bufferCount = 0;
     std::uint64_t m_writeOffset = 0;
+    std::uint64_t m_spaceCheckedAt = 0;
     std::atomic<std::uint64_t> m_fileEnd{0};
     bool m_done = false;
     bool m_whole = false;
