@@ -16,7 +16,9 @@ GstBusSyncReply BusRelay::Relay(GstBus *, GstMessage *message, gpointer routeDat
     const Route &route = *static_cast<const Route *>(routeData);
     if (route.onPostingThread)
         route.onPostingThread(message);
-    std::shared_ptr<GstMessage> held(gst_message_ref(message), [](GstMessage *m) { gst_message_unref(m); });
+    // Returning GST_BUS_DROP hands the bus's reference to this handler: the GUI
+    // thread's call takes it over, and drops it when it has run or is discarded.
+    std::shared_ptr<GstMessage> held(message, [](GstMessage *m) { gst_message_unref(m); });
     QMetaObject::invokeMethod(
         route.guiContext, [handler = route.onGuiThread, held] { handler(held.get()); }, Qt::QueuedConnection);
     return GST_BUS_DROP;

@@ -3,11 +3,15 @@
 #include "platform/capture/DeviceCatalog.h"
 #include "platform/capture/FrameStore.h"
 #include "platform/capture/GstSupport.h"
+#include "platform/capture/TestDeviceSources.h"
+#include "platform/capture/WaitBudgets.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 namespace capture {
 namespace {
-
-const int FirstPictureTimeoutMs = 5000;
 
 GstElementPtr MakeCapsFilter(const QString &capsText)
 {
@@ -51,13 +55,15 @@ bool CaptureGraph::Start(const GraphSettings &settings, const ColourValues &colo
         bus.get(), [this](GstMessage *message) { HandleOnGuiThread(message); },
         [this](GstMessage *message) { ObserveOnPostingThread(message); });
     m_frames.Clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCameraStartBudgetMs);
     if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return false;
     // A camera that cannot be opened or negotiated says so before its first picture.
-    if (!m_frames.WaitForFrame(FirstPictureTimeoutMs) || SourceFailed())
+    if (!m_frames.WaitForFrame(kCameraStartBudgetMs) || SourceFailed())
         return false;
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
     GstState state = GST_STATE_NULL;
-    return gst_element_get_state(m_pipeline.get(), &state, nullptr, FirstPictureTimeoutMs * GST_MSECOND)
+    return gst_element_get_state(m_pipeline.get(), &state, nullptr, GstClockTime(std::max<std::int64_t>(left.count(), 0)))
                != GST_STATE_CHANGE_FAILURE
         && state == GST_STATE_PLAYING;
 }
@@ -92,6 +98,8 @@ bool CaptureGraph::BuildVideo(const GraphSettings &settings)
         chain.push_back(m_colourBalance.get());
     }
     chain.insert(chain.end(), {m_videoTee.get(), sink.get()});
+    GstPadPtr teeInput(gst_element_get_static_pad(m_videoTee.get(), "sink"));
+    BundleIntoListsWhenAsked(teeInput.get());
     return AddAndLink(GST_BIN(m_pipeline.get()), chain);
 }
 
@@ -105,6 +113,8 @@ bool CaptureGraph::BuildAudio(const GraphSettings &settings)
                           {&m_panorama, "audiopanorama"}, {&convertAgain, "audioconvert"}, {&m_audioTee, "tee"}}))
         return false;
     g_object_set(m_audioTee.get(), "allow-not-linked", TRUE, nullptr);
+    GstPadPtr teeInput(gst_element_get_static_pad(m_audioTee.get(), "sink"));
+    BundleIntoListsWhenAsked(teeInput.get());
     return AddAndLink(GST_BIN(m_pipeline.get()), {m_audioSource.get(), convert.get(), resample.get(), m_volume.get(),
                                                   m_panorama.get(), convertAgain.get(), format.get(),
                                                   m_audioTee.get()});

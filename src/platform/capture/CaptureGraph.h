@@ -15,16 +15,24 @@ class BusRelay;
 class FrameStore;
 
 // What the live graph is built from; a change in any of it needs a new graph.
+// Devices are told apart by their identity (DeviceCatalog's keys): their list
+// positions shift when another device comes or goes.
 struct GraphSettings
 {
     int videoDevice = -1;
+    const void *videoKey = nullptr;
     QString streamCaps; // empty: whatever the camera gives
     bool withAudio = false;
     int audioDevice = -1;
+    const void *audioKey = nullptr;
     int audioInput = -1;
     QString audioCaps;
 
-    bool operator==(const GraphSettings &) const = default;
+    bool operator==(const GraphSettings &other) const
+    {
+        return videoKey == other.videoKey && streamCaps == other.streamCaps && withAudio == other.withAudio
+            && audioKey == other.audioKey && audioInput == other.audioInput && audioCaps == other.audioCaps;
+    }
 };
 
 // The running camera and microphone: each source ends in a tee that the preview

@@ -207,13 +207,15 @@ GstElementPtr DeviceCatalog::MakeAudioSource(int audioDevice, int audioInput)
 
 const void *DeviceCatalog::VideoDeviceKey(int videoDevice)
 {
-    Start();
+    if (IsTestCamera(videoDevice))
+        return &TestCameraName;
     return RealDevice(m_videoDevices, videoDevice);
 }
 
 const void *DeviceCatalog::AudioDeviceKey(int audioDevice)
 {
-    Start();
+    if (IsTestMicrophone(audioDevice))
+        return &TestMicrophoneName;
     return RealDevice(m_audioDevices, audioDevice);
 }
 

@@ -40,8 +40,9 @@ public:
     GstElementPtr MakeVideoSource(int videoDevice);
     GstElementPtr MakeAudioSource(int audioDevice, int audioInput);
 
-    // The identity of the device behind an index, compared with DeviceRemoved's;
-    // null for the test devices, which are never removed.
+    // The identity of the device behind an index, compared with DeviceRemoved's
+    // (the test devices have keys of their own and are never removed); null for
+    // an index outside the list.
     const void *VideoDeviceKey(int videoDevice);
     const void *AudioDeviceKey(int audioDevice);
 

@@ -1,5 +1,6 @@
 #include "platform/capture/MediaFacts.h"
 #include "platform/capture/GstSupport.h"
+#include "platform/capture/WaitBudgets.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -24,7 +25,7 @@ GstDiscoverer *SharedDiscoverer()
     static GstDiscoverer *discoverer = [] {
         EnsureGstreamer();
         GError *rawError = nullptr;
-        GstDiscoverer *made = gst_discoverer_new(5 * GST_SECOND, &rawError);
+        GstDiscoverer *made = gst_discoverer_new(kFileFactsBudgetMs * GST_MSECOND, &rawError);
         GErrorPtr error(rawError);
         return made;
     }();

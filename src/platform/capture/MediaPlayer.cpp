@@ -1,13 +1,9 @@
 #include "platform/capture/MediaPlayer.h"
 #include "platform/capture/FrameStore.h"
 #include "platform/capture/GstSupport.h"
+#include "platform/capture/WaitBudgets.h"
 
 namespace capture {
-namespace {
-
-const int OpenTimeoutMs = 5000;
-
-} // namespace
 
 MediaPlayer::MediaPlayer(FrameStore &frames) : m_frames(frames) {}
 
@@ -62,7 +58,7 @@ bool MediaPlayer::WaitForFirstPicture()
     GstBusPtr bus(gst_element_get_bus(m_pipeline.get()));
     if (gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return false;
-    GstMessagePtr message(gst_bus_timed_pop_filtered(bus.get(), OpenTimeoutMs * GST_MSECOND,
+    GstMessagePtr message(gst_bus_timed_pop_filtered(bus.get(), kPlayerOpenBudgetMs * GST_MSECOND,
                                                      GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
     const bool opened = message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ASYNC_DONE;
     // Nothing reads the bus from here on; let it keep nothing.

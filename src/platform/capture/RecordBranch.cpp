@@ -2,6 +2,7 @@
 #include "platform/capture/CaptureGraph.h"
 #include "platform/capture/Compressors.h"
 #include "platform/capture/GstSupport.h"
+#include "platform/capture/WaitBudgets.h"
 
 #include <gst/audio/audio.h>
 
@@ -10,11 +11,55 @@
 
 #include <chrono>
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace capture {
 namespace {
 
-const int EndOfFileTimeoutMs = 10000;
-const int FirstBuffersTimeoutMs = 1000;
+// Free space kept on the recording's disk for what ending the file still writes
+// (the file sink's buffer, the header, the index), besides the index estimate.
+const std::uint64_t kDiskHeadroomBytes = 512 * 1024;
+// An upper bound of the index bytes each buffer written can cost at the end.
+const std::uint64_t kIndexBytesPerBuffer = 32;
+// The free space is asked again after this much more was written (the file sink's
+// own buffer), not at every buffer: on a network disk each question is a round trip.
+const std::uint64_t kFreeSpaceCheckBytes = 64 * 1024;
+
+// Runs the change on every buffer of a buffer list; a change that gives null drops
+// that buffer. False when nothing is left of the list.
+template <typename Change>
+bool ChangeEveryBuffer(GstPadProbeInfo *info, Change change)
+{
+    GstBufferList *list = gst_buffer_list_make_writable(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
+    GST_PAD_PROBE_INFO_DATA(info) = list;
+    gst_buffer_list_foreach(
+        list,
+        [](GstBuffer **buffer, guint, gpointer data) -> gboolean {
+            *buffer = (*static_cast<Change *>(data))(*buffer);
+            return TRUE;
+        },
+        &change);
+    return gst_buffer_list_length(list) > 0;
+}
+
+// A buffer probe's data changed by the change (buffer or list); null drops it.
+template <typename Change>
+GstPadProbeReturn ChangeData(GstPadProbeInfo *info, Change change)
+{
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST)
+        return ChangeEveryBuffer(info, change) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+    GstBuffer *changed = change(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = changed;
+    if (changed)
+        return GST_PAD_PROBE_OK;
+    // The change has already let the buffer go: nothing is left to drop.
+    GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_OK;
+    return GST_PAD_PROBE_HANDLED;
+}
+
+const GstPadProbeType kDataProbe = GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST);
 
 // Sends a segment that starts at 0 instead of the upstream one, remembering the
 // upstream one in keep so that buffer times can still be read against it.
@@ -38,10 +83,12 @@ GstClockTime RunningTimeOf(const GstSegment &segment, GstClockTime time)
 }
 
 // After an encoder: times as running time against a segment from 0. The libav
-// encoders shift every time by 1000 hours, which the muxers would keep.
+// encoders shift every time by 1000 hours, which the muxers would keep. Once the
+// branch is cut off, nothing more reaches the muxer but the end of stream.
 struct Normaliser
 {
     GstSegment segment;
+    const std::atomic<bool> *cutOff = nullptr;
 
     static GstPadProbeReturn Probe(GstPad *, GstPadProbeInfo *info, gpointer data)
     {
@@ -51,11 +98,14 @@ struct Normaliser
                 ReplaceSegment(info, self->segment);
             return GST_PAD_PROBE_OK;
         }
-        GstBuffer *buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
-        GST_BUFFER_PTS(buffer) = RunningTimeOf(self->segment, GST_BUFFER_PTS(buffer));
-        GST_BUFFER_DTS(buffer) = RunningTimeOf(self->segment, GST_BUFFER_DTS(buffer));
-        GST_PAD_PROBE_INFO_DATA(info) = buffer;
-        return GST_PAD_PROBE_OK;
+        if (*self->cutOff)
+            return GST_PAD_PROBE_DROP;
+        return ChangeData(info, [self](GstBuffer *buffer) {
+            buffer = gst_buffer_make_writable(buffer);
+            GST_BUFFER_PTS(buffer) = RunningTimeOf(self->segment, GST_BUFFER_PTS(buffer));
+            GST_BUFFER_DTS(buffer) = RunningTimeOf(self->segment, GST_BUFFER_DTS(buffer));
+            return buffer;
+        });
     }
 };
 
@@ -77,7 +127,9 @@ struct IdleUnlink
 } // namespace
 
 // Where the tee's buffers enter the branch: drops what is outside the recorded
-// stretches, cuts sound to the sample at their edges and restamps the rest.
+// stretches, cuts sound to the sample at their edges and restamps the rest. Once
+// the branch is cut off it lets in nothing but the end of stream, so the tee never
+// hears of what went wrong inside.
 struct RecordBranch::EntryPoint
 {
     RecordBranch *branch;
@@ -99,11 +151,16 @@ struct RecordBranch::EntryPoint
             return GST_QUERY_TYPE(GST_PAD_PROBE_INFO_QUERY(info)) == GST_QUERY_ALLOCATION ? GST_PAD_PROBE_DROP
                                                                                        : GST_PAD_PROBE_OK;
         }
+        const bool cutOff = self->branch->m_cutOff;
         if (type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+            if (cutOff && GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS)
+                return GST_PAD_PROBE_DROP;
             self->OnEvent(info);
             return GST_PAD_PROBE_OK;
         }
-        return self->OnBuffer(info);
+        if (cutOff)
+            return GST_PAD_PROBE_DROP;
+        return ChangeData(info, [self](GstBuffer *buffer) { return self->OnBuffer(buffer); });
     }
 
     void OnEvent(GstPadProbeInfo *info)
@@ -118,32 +175,42 @@ struct RecordBranch::EntryPoint
         }
     }
 
-    GstPadProbeReturn OnBuffer(GstPadProbeInfo *info)
+    // The buffer as it goes into the branch, or null (its reference dropped) when
+    // none of it is recorded.
+    GstBuffer *OnBuffer(GstBuffer *buffer)
     {
-        GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         const GstClockTime start = RunningTimeOf(segment, GST_BUFFER_PTS(buffer));
-        if (!GST_CLOCK_TIME_IS_VALID(start) || (audio && !haveAudioInfo))
-            return GST_PAD_PROBE_DROP;
-        const guint64 frames = audio ? gst_buffer_get_size(buffer) / guint(GST_AUDIO_INFO_BPF(&audioInfo)) : 0;
-        const GstClockTime end =
-            start + (audio ? gst_util_uint64_scale(frames, GST_SECOND, guint(GST_AUDIO_INFO_RATE(&audioInfo))) : 0);
-        const auto kept = timeline->Map(start, end);
-        if (!kept)
-            return GST_PAD_PROBE_DROP;
-        if (audio && (kept->start != start || kept->end != end))
-            buffer = CutSound(buffer, start, *kept, frames);
+        const auto kept = GST_CLOCK_TIME_IS_VALID(start) && (!audio || haveAudioInfo)
+            ? timeline->Map(start, start + SoundDuration(buffer))
+            : std::nullopt;
+        if (!kept) {
+            gst_buffer_unref(buffer);
+            return nullptr;
+        }
+        if (audio && (kept->start != start || kept->end != start + SoundDuration(buffer)))
+            buffer = CutSound(buffer, start, *kept, SoundFrames(buffer));
         else
             buffer = gst_buffer_make_writable(buffer);
-        GST_PAD_PROBE_INFO_DATA(info) = buffer;
         if (!buffer)
-            return GST_PAD_PROBE_DROP;
+            return nullptr;
         GST_BUFFER_PTS(buffer) = kept->outputStart;
         GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
         if (!started) {
             started = true;
             branch->OnStreamStarted();
         }
-        return GST_PAD_PROBE_OK;
+        return buffer;
+    }
+
+    guint64 SoundFrames(GstBuffer *buffer) const
+    {
+        return audio ? gst_buffer_get_size(buffer) / guint(GST_AUDIO_INFO_BPF(&audioInfo)) : 0;
+    }
+
+    GstClockTime SoundDuration(GstBuffer *buffer) const
+    {
+        return audio ? gst_util_uint64_scale(SoundFrames(buffer), GST_SECOND, guint(GST_AUDIO_INFO_RATE(&audioInfo)))
+                     : 0;
     }
 
     GstBuffer *CutSound(GstBuffer *buffer, GstClockTime start, const RecordingTimeline::Kept &kept, guint64 frames)
@@ -170,11 +237,18 @@ RecordBranch::~RecordBranch()
     Finish();
 }
 
-std::unique_ptr<RecordBranch> RecordBranch::Start(CaptureGraph &graph, const RecordingPlan &plan)
+std::unique_ptr<RecordBranch> RecordBranch::Start(CaptureGraph &graph, const RecordingPlan &plan,
+                                                  FailureListener onFailure)
 {
     std::unique_ptr<RecordBranch> branch(new RecordBranch(graph));
     branch->m_fileName = plan.fileName;
+    branch->m_onFailure = std::move(onFailure);
+    if (!branch->CreateFile()) {
+        branch->m_done = true;
+        return nullptr;
+    }
     if (!branch->Build(plan)) {
+        branch->RemoveOwnFile();
         branch->m_done = true;
         return nullptr;
     }
@@ -182,7 +256,7 @@ std::unique_ptr<RecordBranch> RecordBranch::Start(CaptureGraph &graph, const Rec
     // branch's own and leaves the running pipeline's state untouched.
     if (gst_element_set_state(branch->m_bin.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         gst_element_set_state(branch->m_bin.get(), GST_STATE_NULL);
-        QFile::remove(plan.fileName);
+        branch->RemoveOwnFile();
         branch->m_done = true;
         return nullptr;
     }
@@ -198,6 +272,28 @@ std::unique_ptr<RecordBranch> RecordBranch::Start(CaptureGraph &graph, const Rec
         return nullptr;
     }
     return branch;
+}
+
+// Only a file made here may be written over or removed later: the name must be free.
+bool RecordBranch::CreateFile()
+{
+    const QByteArray local = QFile::encodeName(m_fileName);
+    if (local.isEmpty())
+        return false;
+    const int descriptor = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    m_createdFile = true;
+    m_folder = QFile::encodeName(QFileInfo(m_fileName).absolutePath());
+    return true;
+}
+
+void RecordBranch::RemoveOwnFile()
+{
+    if (m_createdFile)
+        QFile::remove(m_fileName);
+    m_createdFile = false;
 }
 
 bool RecordBranch::Build(const RecordingPlan &plan)
@@ -219,8 +315,8 @@ bool RecordBranch::Build(const RecordingPlan &plan)
         return false;
     g_object_set(m_fileSink.get(), "location", QFile::encodeName(plan.fileName).constData(), "async", FALSE, nullptr);
     GstPadPtr fileInput(gst_element_get_static_pad(m_fileSink.get(), "sink"));
-    gst_pad_add_probe(fileInput.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &RecordBranch::OnFileSinkEvent, this,
-                      nullptr);
+    gst_pad_add_probe(fileInput.get(), GstPadProbeType(kDataProbe | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      &RecordBranch::OnFileSinkData, this, nullptr);
     // A slow disk or encoder holds the camera back for up to this long before anything is lost.
     g_object_set(videoQueue.get(), "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  guint64(3 * GST_SECOND), nullptr);
@@ -265,15 +361,16 @@ GstPadPtr RecordBranch::AddChain(const char *name, const std::vector<GstElement 
     entry->branch = this;
     entry->timeline = &m_timeline;
     entry->audio = audio;
+    entry->normaliser.cutOff = &m_cutOff;
     gst_segment_init(&entry->segment, GST_FORMAT_TIME);
     gst_segment_init(&entry->normaliser.segment, GST_FORMAT_TIME);
     GstPadPtr inner(gst_element_get_static_pad(chain.front(), "sink"));
     gst_pad_add_probe(inner.get(),
-                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                      GstPadProbeType(kDataProbe | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
                                       | GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM),
                       &EntryPoint::Probe, entry.get(), nullptr);
     GstPadPtr encoded(gst_element_get_static_pad(chain.back(), "src"));
-    gst_pad_add_probe(encoded.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+    gst_pad_add_probe(encoded.get(), GstPadProbeType(kDataProbe | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                       &Normaliser::Probe, &entry->normaliser, nullptr);
     m_entries.push_back(std::move(entry));
     GstPad *ghost = gst_ghost_pad_new(name, inner.get());
@@ -293,9 +390,13 @@ bool RecordBranch::JoinTee(GstElement *tee, GstPad *entry)
     return linked;
 }
 
+// A released tee pad's last push is ignored by the tee, so the branch may go to
+// NULL afterwards without a flushing return reaching the source.
 void RecordBranch::ReleaseTeePads()
 {
     for (TeeLink &link : m_links) {
+        if (link.idleProbe)
+            gst_pad_remove_probe(link.teePad.get(), link.idleProbe);
         if (gst_pad_is_linked(link.teePad.get()))
             gst_pad_unlink(link.teePad.get(), link.entry.get());
         gst_element_release_request_pad(link.tee.get(), link.teePad.get());
@@ -305,10 +406,11 @@ void RecordBranch::ReleaseTeePads()
 
 void RecordBranch::Abandon()
 {
+    m_cutOff = true;
     ReleaseTeePads();
     gst_element_set_state(m_bin.get(), GST_STATE_NULL);
     gst_bin_remove(GST_BIN(m_graph.Pipeline()), m_bin.get());
-    QFile::remove(m_fileName);
+    RemoveOwnFile();
     m_done = true;
 }
 
@@ -325,25 +427,88 @@ bool RecordBranch::Resume()
 void RecordBranch::SendEosThroughTeePads()
 {
     for (TeeLink &link : m_links) {
-        gst_pad_add_probe(link.teePad.get(), GST_PAD_PROBE_TYPE_IDLE, &IdleUnlink::Probe,
-                          new IdleUnlink{RefObject(link.entry.get())},
-                          [](gpointer data) { delete static_cast<IdleUnlink *>(data); });
+        link.idleProbe = gst_pad_add_probe(link.teePad.get(), GST_PAD_PROBE_TYPE_IDLE, &IdleUnlink::Probe,
+                                           new IdleUnlink{RefObject(link.entry.get())},
+                                           [](gpointer data) { delete static_cast<IdleUnlink *>(data); });
     }
 }
 
-bool RecordBranch::WaitForEndOfFile(int timeoutMs)
+// Once cut off, the branch gets nothing more from the tees and its end is sent
+// into its entries from here: what the queues hold is dropped before the muxer.
+bool RecordBranch::SendEosIntoEntries()
 {
-    std::unique_lock lock(m_mutex);
-    return m_finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_endOfFile || m_failed; })
-        && m_endOfFile;
+    ReleaseTeePads();
+    bool sent = true;
+    for (GstPad *entry : {m_videoEntry.get(), m_audioEntry.get()}) {
+        if (entry)
+            sent = gst_pad_send_event(entry, gst_event_new_eos()) && sent;
+    }
+    return sent;
 }
 
-GstPadProbeReturn RecordBranch::OnFileSinkEvent(GstPad *, GstPadProbeInfo *info, gpointer branch)
+bool RecordBranch::WaitForEndOfFile()
 {
-    // The bus never sees this end of stream while the preview's sink lives.
-    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
-        static_cast<RecordBranch *>(branch)->OnEndOfFile();
+    std::unique_lock lock(m_mutex);
+    return m_finished.wait_for(lock, std::chrono::milliseconds(kFileEndBudgetMs),
+                               [this] { return m_endOfFile || m_errorCount > 0; })
+        && m_endOfFile && m_errorCount == 0;
+}
+
+GstPadProbeReturn RecordBranch::OnFileSinkData(GstPad *, GstPadProbeInfo *info, gpointer data)
+{
+    auto *branch = static_cast<RecordBranch *>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        branch->OnFileSinkEvent(GST_PAD_PROBE_INFO_EVENT(info));
+        return GST_PAD_PROBE_OK;
+    }
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
+        GstBufferList *list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+        for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+            branch->CountWritten(gst_buffer_get_size(gst_buffer_list_get(list, i)));
+    } else {
+        branch->CountWritten(gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info)));
+    }
+    if (branch->m_writeOffset >= branch->m_spaceCheckedAt + kFreeSpaceCheckBytes) {
+        branch->m_spaceCheckedAt = branch->m_writeOffset;
+        branch->WatchFreeSpace(branch->m_bufferCount);
+    }
     return GST_PAD_PROBE_OK;
+}
+
+void RecordBranch::OnFileSinkEvent(GstEvent *event)
+{
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+        // The file sink seeks to the start of a segment in bytes.
+        const GstSegment *segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        if (segment->format == GST_FORMAT_BYTES)
+            m_writeOffset = segment->start;
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
+        // The bus never sees this end of stream while the preview's sink lives.
+        OnEndOfFile();
+    }
+}
+
+void RecordBranch::CountWritten(std::uint64_t bytes)
+{
+    ++m_bufferCount;
+    m_writeOffset += bytes;
+    if (m_writeOffset > m_fileEnd)
+        m_fileEnd = m_writeOffset;
+}
+
+// Stops the recording while the disk can still take its end: a file cut off by a
+// full disk has no index, and some readers hang on it.
+void RecordBranch::WatchFreeSpace(std::uint64_t bufferCount)
+{
+    if (m_cutOff)
+        return;
+    struct statvfs disk{};
+    if (::statvfs(m_folder.constData(), &disk) != 0)
+        return;
+    const std::uint64_t available = std::uint64_t(disk.f_bavail) * disk.f_frsize;
+    if (available < kDiskHeadroomBytes + kFreeSpaceCheckBytes + bufferCount * kIndexBytesPerBuffer)
+        Fail(QStringLiteral("The disk of \"%1\" is full.").arg(m_fileName));
 }
 
 void RecordBranch::OnStreamStarted()
@@ -359,7 +524,13 @@ void RecordBranch::WaitForEveryStream(int timeoutMs)
 {
     std::unique_lock lock(m_mutex);
     m_finished.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                        [this] { return m_startedStreams >= m_entries.size() || m_failed; });
+                        [this] { return m_startedStreams >= m_entries.size() || m_cutOff; });
+}
+
+bool RecordBranch::EveryStreamStarted()
+{
+    std::lock_guard lock(m_mutex);
+    return m_startedStreams >= m_entries.size();
 }
 
 void RecordBranch::OnEndOfFile()
@@ -371,41 +542,89 @@ void RecordBranch::OnEndOfFile()
     m_finished.notify_all();
 }
 
-void RecordBranch::NoteError()
+void RecordBranch::NoteError(const QString &reason)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_failed = true;
+        ++m_errorCount;
+    }
+    Fail(reason);
+}
+
+void RecordBranch::Fail(const QString &reason)
+{
+    m_cutOff = true;
+    bool first = false;
+    {
+        std::lock_guard lock(m_mutex);
+        first = m_failureReason.isEmpty();
+        if (first)
+            m_failureReason = reason;
     }
     m_finished.notify_all();
+    if (first && m_onFailure)
+        m_onFailure();
 }
 
-void RecordBranch::Finish()
+QString RecordBranch::FailureReason() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failureReason;
+}
+
+// True when the end of stream reached the file sink without an error on the way.
+// After a write error the branch's queues refuse it, and the file stays as it is.
+bool RecordBranch::EndFile()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_errorCount > 0)
+            return false;
+    }
+    if (m_cutOff) {
+        if (!SendEosIntoEntries())
+            return false;
+    } else {
+        SendEosThroughTeePads();
+    }
+    return WaitForEndOfFile();
+}
+
+bool RecordBranch::Finish()
 {
     if (m_done)
-        return;
+        return m_whole;
     // A stream that got nothing leaves a header other programs refuse (an AVI sound
-    // track of rate 0): a recording stopped at once waits for its first buffers.
-    WaitForEveryStream(FirstBuffersTimeoutMs);
-    SendEosThroughTeePads();
-    if (!WaitForEndOfFile(EndOfFileTimeoutMs))
+    // track of rate 0): a recording stopped at once waits for its first buffers,
+    // unless it is paused and none can come.
+    if (!m_cutOff && !m_timeline.Paused())
+        WaitForEveryStream(kFirstBuffersBudgetMs);
+    const bool usable = EveryStreamStarted();
+    const bool ended = usable && EndFile();
+    if (!usable)
+        qWarning("capture: nothing usable was recorded to %s: a stream brought nothing", qPrintable(m_fileName));
+    else if (!ended)
         qWarning("capture: the recording %s did not end cleanly", qPrintable(m_fileName));
-    gst_element_set_state(m_bin.get(), GST_STATE_NULL);
+    m_cutOff = true;
     ReleaseTeePads();
+    gst_element_set_state(m_bin.get(), GST_STATE_NULL);
     gst_bin_remove(GST_BIN(m_graph.Pipeline()), m_bin.get());
-    m_bytesWritten = quint64(QFileInfo(m_fileName).size());
+    {
+        std::lock_guard lock(m_mutex);
+        m_whole = ended && m_errorCount == 0;
+    }
+    if (!usable)
+        RemoveOwnFile();
+    m_bytesWritten = usable ? quint64(std::max<qint64>(QFileInfo(m_fileName).size(), 0)) : 0;
     m_done = true;
+    return m_whole;
 }
 
+// Counted as the file sink takes the bytes: the disk gets them up to its buffer's
+// size later, so the size on disk lags behind.
 quint64 RecordBranch::BytesWritten()
 {
-    gint64 position = 0;
-    if (!m_done && m_fileSink) {
-        GstPadPtr pad(gst_element_get_static_pad(m_fileSink.get(), "sink"));
-        if (gst_pad_query_position(pad.get(), GST_FORMAT_BYTES, &position) && position > 0)
-            m_bytesWritten = std::max(m_bytesWritten, quint64(position));
-    }
-    return m_bytesWritten;
+    return m_done ? m_bytesWritten : m_fileEnd.load();
 }
 
 bool RecordBranch::Contains(GstObject *object) const

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,11 +33,21 @@ struct RecordingPlan
 // running graph's tees while the preview goes on. Pauses are cut out by the
 // timeline at the branch's entry; the file is finished by sending EOS into the
 // branch alone and waiting for it at the file sink.
+//
+// A failure of the branch (a write error, or a disk about to be full) stays in
+// it: from that moment nothing more enters the branch, so no error flows back to
+// the live sources, and the failure listener is called once, on whatever thread
+// saw it.
 class RecordBranch
 {
 public:
-    // Null when the file cannot be written or the branch cannot start; no file is left then.
-    static std::unique_ptr<RecordBranch> Start(CaptureGraph &graph, const RecordingPlan &plan);
+    using FailureListener = std::function<void()>;
+
+    // Null when the file cannot be written or the branch cannot start. The branch
+    // only ever writes a file it creates itself: a file already there is refused
+    // and left as it is.
+    static std::unique_ptr<RecordBranch> Start(CaptureGraph &graph, const RecordingPlan &plan,
+                                               FailureListener onFailure);
     ~RecordBranch();
 
     RecordBranch(const RecordBranch &) = delete;
@@ -45,11 +57,14 @@ public:
     bool Resume();
 
     // Ends the file (index and header written) and takes the branch out of the graph.
-    void Finish();
+    // True when the file is whole and playable; false when nothing usable was
+    // recorded (the file is then removed) or the file could not be finished.
+    bool Finish();
 
     quint64 BytesWritten();
     bool Contains(GstObject *object) const;
-    void NoteError(); // any thread
+    void NoteError(const QString &reason); // any thread
+    QString FailureReason() const;
 
     struct EntryPoint;
     friend struct EntryPoint;
@@ -59,18 +74,31 @@ private:
 
     bool Build(const RecordingPlan &plan);
     GstPadPtr AddChain(const char *name, const std::vector<GstElement *> &chain, GstElement *muxer, bool audio);
+    bool CreateFile();
+    void RemoveOwnFile();
     bool JoinTee(GstElement *tee, GstPad *entry);
     void ReleaseTeePads();
     void Abandon();
     void SendEosThroughTeePads();
-    bool WaitForEndOfFile(int timeoutMs);
+    bool SendEosIntoEntries();
+    bool EndFile();
+    bool WaitForEndOfFile();
     void WaitForEveryStream(int timeoutMs);
+    bool EveryStreamStarted();
     void OnStreamStarted();
-    static GstPadProbeReturn OnFileSinkEvent(GstPad *pad, GstPadProbeInfo *info, gpointer branch);
+    static GstPadProbeReturn OnFileSinkData(GstPad *pad, GstPadProbeInfo *info, gpointer branch);
+    void OnFileSinkEvent(GstEvent *event);
+    void CountWritten(std::uint64_t bytes);
+    void WatchFreeSpace(std::uint64_t bufferCount);
     void OnEndOfFile();
+    void Fail(const QString &reason);
 
     CaptureGraph &m_graph;
     QString m_fileName;
+    QByteArray m_folder;
+    bool m_createdFile = false;
+    FailureListener m_onFailure;
+    std::atomic<bool> m_cutOff{false};
     GstElementPtr m_bin;
     GstElementPtr m_fileSink;
     GstPadPtr m_videoEntry;
@@ -82,14 +110,23 @@ private:
         GstElementPtr tee;
         GstPadPtr teePad;
         GstPadPtr entry;
+        gulong idleProbe = 0;
     };
     std::vector<TeeLink> m_links;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_finished;
     std::size_t m_startedStreams = 0;
     bool m_endOfFile = false;
-    bool m_failed = false;
+    std::size_t m_errorCount = 0;
+    QString m_failureReason;
+    // Streaming thread of the file sink only: buffers handed to it, and where the
+    // next one goes in the file (muxers seek back to rewrite their headers).
+    std::uint64_t m_bufferCount = 0;
+    std::uint64_t m_writeOffset = 0;
+    std::uint64_t m_spaceCheckedAt = 0;
+    std::atomic<std::uint64_t> m_fileEnd{0};
     bool m_done = false;
+    bool m_whole = false;
     quint64 m_bytesWritten = 0;
 };
 

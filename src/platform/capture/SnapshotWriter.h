@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QString>
 
 namespace capture {
 
-// A 24-bit bottom-up BMP of the picture.
-QByteArray EncodeBmp24(const QImage &picture);
+enum class SnapshotFormat { Bmp, Jpeg };
 
-// A baseline JPEG of the picture through libjpeg; empty on failure.
-QByteArray EncodeJpeg(const QImage &picture, int quality);
-
-// Writes the bytes as the whole file, or leaves nothing new behind.
-bool WriteWholeFile(const QString &path, const QByteArray &bytes);
+// The picture as a 24-bit BMP or a JPEG file, encoded by the image layer's writers.
+// True only when the whole file was written; otherwise nothing new is left behind.
+bool WriteSnapshot(const QImage &picture, SnapshotFormat format, const QString &path);
 
 } // namespace capture

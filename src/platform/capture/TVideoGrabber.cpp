@@ -26,7 +26,6 @@ using namespace capture;
 namespace {
 
 const int FullLevel = 65535;
-const int SnapshotJpegQuality = 90;
 
 int IndexIn(int index, int count)
 {
@@ -97,10 +96,9 @@ struct TVideoGrabber::Private
     std::mutex observedRecordingMutex;
     RecordBranch *observedRecording = nullptr;
     quint64 lastRecordingBytes = 0;
+    unsigned recordingGeneration = 0;
     bool deviceLostReported = false;
     unsigned graphGeneration = 0;
-    const void *cameraKey = nullptr;
-    const void *microphoneKey = nullptr;
     QMetaObject::Connection removalWatch;
     mutable int lastWidth = 0;
     mutable int lastHeight = 0;
@@ -111,11 +109,13 @@ struct TVideoGrabber::Private
     double Volume() const;
     double Panorama() const;
     bool PreviewRunning() const;
+    bool GraphRunsChosenCamera() const;
     bool StartGraph(const GraphSettings &settings);
     void StopGraph();
     void ReportDeviceLost();
     void OnDeviceRemoved(const void *deviceKey);
     void OnOtherError(GstMessage *message);
+    void OnRecordingFailed(unsigned generation);
     void ApplyAudioLevel();
     void RememberSize() const;
     int Tuning(const CompressorEntry &entry) const;
@@ -169,6 +169,7 @@ GraphSettings TVideoGrabber::Private::WantedGraph() const
     DeviceCatalog &catalog = DeviceCatalog::Instance();
     GraphSettings settings;
     settings.videoDevice = q->VideoDevice();
+    settings.videoKey = catalog.VideoDeviceKey(settings.videoDevice);
     const std::vector<StreamFormat> formats = catalog.StreamFormats(settings.videoDevice);
     const int format =
         IndexIn(streamFormatByCamera.value(CameraName(), catalog.DefaultStreamFormat(formats)), int(formats.size()));
@@ -177,6 +178,7 @@ GraphSettings TVideoGrabber::Private::WantedGraph() const
     settings.audioDevice = q->AudioDevice();
     settings.withAudio = audioRecording && settings.audioDevice >= 0;
     if (settings.withAudio) {
+        settings.audioKey = catalog.AudioDeviceKey(settings.audioDevice);
         // With no input chosen the device records from its first one.
         settings.audioInput = std::max(q->AudioInput(), 0);
         const auto &audioFormats = AudioFormatList();
@@ -189,6 +191,12 @@ GraphSettings TVideoGrabber::Private::WantedGraph() const
 bool TVideoGrabber::Private::PreviewRunning() const
 {
     return graph && !graph->SourceFailed();
+}
+
+bool TVideoGrabber::Private::GraphRunsChosenCamera() const
+{
+    return graph && graph->Settings().videoKey
+        && graph->Settings().videoKey == DeviceCatalog::Instance().VideoDeviceKey(q->VideoDevice());
 }
 
 bool TVideoGrabber::Private::StartGraph(const GraphSettings &settings)
@@ -207,8 +215,6 @@ bool TVideoGrabber::Private::StartGraph(const GraphSettings &settings)
     }
     deviceLostReported = false;
     PreloadRecordingPlugins();
-    cameraKey = catalog.VideoDeviceKey(settings.videoDevice);
-    microphoneKey = settings.withAudio ? catalog.AudioDeviceKey(settings.audioDevice) : nullptr;
     if (!removalWatch)
         removalWatch = QObject::connect(&catalog, &DeviceCatalog::DeviceRemoved, q,
                                         [this](const void *deviceKey) { OnDeviceRemoved(deviceKey); });
@@ -220,8 +226,6 @@ void TVideoGrabber::Private::StopGraph()
 {
     ++graphGeneration;
     graph.reset();
-    cameraKey = nullptr;
-    microphoneKey = nullptr;
     q->update();
 }
 
@@ -243,15 +247,32 @@ void TVideoGrabber::Private::ReportDeviceLost()
 
 void TVideoGrabber::Private::OnDeviceRemoved(const void *deviceKey)
 {
-    if (graph && deviceKey && (deviceKey == cameraKey || deviceKey == microphoneKey))
+    if (!graph || !deviceKey)
+        return;
+    const GraphSettings &running = graph->Settings();
+    if (deviceKey == running.videoKey || (running.withAudio && deviceKey == running.audioKey))
         ReportDeviceLost();
 }
 
+// Posting thread: the branch cuts itself off at once; the GUI thread ends it.
 void TVideoGrabber::Private::OnOtherError(GstMessage *message)
 {
     std::lock_guard lock(observedRecordingMutex);
-    if (observedRecording && observedRecording->Contains(GST_MESSAGE_SRC(message)))
-        observedRecording->NoteError();
+    if (!observedRecording || !observedRecording->Contains(GST_MESSAGE_SRC(message)))
+        return;
+    GError *rawError = nullptr;
+    gst_message_parse_error(message, &rawError, nullptr);
+    GErrorPtr error(rawError);
+    observedRecording->NoteError(ToQString(error ? error->message : nullptr));
+}
+
+void TVideoGrabber::Private::OnRecordingFailed(unsigned generation)
+{
+    if (!recording || generation != recordingGeneration)
+        return;
+    const QString reason = recording->FailureReason();
+    q->StopRecording();
+    Q_EMIT q->RecordingFailed(reason);
 }
 
 void TVideoGrabber::Private::ApplyAudioLevel()
@@ -596,7 +617,11 @@ bool TVideoGrabber::StartRecording()
         if (wanted.videoDevice < 0 || !d->StartGraph(wanted))
             return false;
     }
-    d->recording = RecordBranch::Start(*d->graph, plan);
+    const unsigned generation = ++d->recordingGeneration;
+    d->recording = RecordBranch::Start(*d->graph, plan, [this, generation] {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { d->OnRecordingFailed(generation); }, Qt::QueuedConnection);
+    });
     if (!d->recording) {
         if (!cameraWasRunning)
             d->StopGraph();
@@ -622,14 +647,14 @@ bool TVideoGrabber::StopRecording()
 {
     if (!d->recording)
         return false;
-    d->recording->Finish();
+    const bool whole = d->recording->Finish();
     d->lastRecordingBytes = d->recording->BytesWritten();
     {
         std::lock_guard lock(d->observedRecordingMutex);
         d->observedRecording = nullptr;
     }
     d->recording.reset();
-    return true;
+    return whole;
 }
 
 quint32 TVideoGrabber::RecordingKBytesWrittenToDisk()
@@ -645,12 +670,8 @@ bool TVideoGrabber::CaptureFrameSyncTo(TFrameCaptureDest destination, const QStr
     if (!d->PreviewRunning() && !d->player.IsOpen())
         return false;
     GstSamplePtr sample = d->frames.Latest();
-    const QImage picture = d->converter.ToImage(sample.get());
-    if (picture.isNull() || path.isEmpty())
-        return false;
-    const QByteArray bytes =
-        destination == fc_JpegFile ? EncodeJpeg(picture, SnapshotJpegQuality) : EncodeBmp24(picture);
-    return WriteWholeFile(path, bytes);
+    return WriteSnapshot(d->converter.ToImage(sample.get()),
+                         destination == fc_JpegFile ? SnapshotFormat::Jpeg : SnapshotFormat::Bmp, path);
 }
 
 QString TVideoGrabber::PlayerFileName() const
@@ -714,7 +735,7 @@ bool TVideoGrabber::AVIInfo(const QString &path, qint64 &duration, qint64 &frame
 
 std::vector<ColourControl> TVideoGrabber::Private::PictureControlsOfCamera()
 {
-    if (graph && graph->Settings().videoDevice == q->VideoDevice())
+    if (GraphRunsChosenCamera())
         return ReadColourControls(graph->ColourBalance());
     // Not running: ask a source opened for the question alone.
     GstElementPtr source = DeviceCatalog::Instance().MakeVideoSource(q->VideoDevice());
@@ -737,7 +758,7 @@ bool TVideoGrabber::Private::ShowPictureControls()
     const QString camera = CameraName();
     ColourValues values = coloursByCamera.value(camera);
     const auto preview = [this](const ColourValues &shown) {
-        if (graph && graph->Settings().videoDevice == q->VideoDevice())
+        if (GraphRunsChosenCamera())
             ApplyColourValues(graph->ColourBalance(), shown);
     };
     if (!RunPictureControlsDialog(q->window(), camera, PictureControlsOfCamera(), preview, values))

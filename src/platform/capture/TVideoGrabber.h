@@ -97,7 +97,8 @@ public:
     void SetHoldRecording(bool hold);
 
     // False, leaving no file, when the file cannot be written or the camera cannot
-    // start; starts the camera when the preview does not run.
+    // start; false too, leaving it untouched, when a file of that name is already
+    // there. Starts the camera when the preview does not run.
     bool StartRecording();
     bool PauseRecording();
     bool ResumeRecording();

@@ -14,4 +14,8 @@ GstElementPtr MakeTestCameraSource();
 GstElementPtr MakeTestMicrophoneSource(int input);
 QStringList TestMicrophoneInputs();
 
+// Where a source's buffers reach its tee: delivers them in lists of two after
+// TestDevices::SendBufferLists(true), as some sources and payloaders do.
+void BundleIntoListsWhenAsked(GstPad *pad);
+
 } // namespace capture

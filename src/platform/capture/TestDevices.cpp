@@ -5,10 +5,12 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
 std::atomic<unsigned> failureGeneration{0};
+std::atomic<bool> buffersInLists{false};
 
 struct FailureWatch
 {
@@ -30,6 +32,36 @@ GstPadProbeReturn FailWhenAsked(GstPad *pad, GstPadProbeInfo *info, gpointer use
     return GST_PAD_PROBE_HANDLED;
 }
 
+// Holds every other buffer back and pushes it with the next one as a list.
+struct ListBundler
+{
+    GstBuffer *held = nullptr;
+
+    ~ListBundler()
+    {
+        if (held)
+            gst_buffer_unref(held);
+    }
+
+    static GstPadProbeReturn Probe(GstPad *pad, GstPadProbeInfo *info, gpointer userData)
+    {
+        auto *self = static_cast<ListBundler *>(userData);
+        GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+        if (!self->held) {
+            self->held = buffer;
+            GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_OK;
+            return GST_PAD_PROBE_HANDLED;
+        }
+        GstBufferList *list = gst_buffer_list_new_sized(2);
+        gst_buffer_list_add(list, std::exchange(self->held, nullptr));
+        gst_buffer_list_add(list, buffer);
+        GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_PAD_IS_SRC(pad) ? gst_pad_push_list(pad, list)
+                                                                   : gst_pad_chain_list(pad, list);
+        return GST_PAD_PROBE_HANDLED;
+    }
+};
+
 } // namespace
 
 namespace TestDevices {
@@ -42,6 +74,11 @@ bool Enabled()
 void FailRunningTestCameras()
 {
     ++failureGeneration;
+}
+
+void SendBufferLists(bool on)
+{
+    buffersInLists = on;
 }
 
 } // namespace TestDevices
@@ -70,6 +107,14 @@ GstElementPtr MakeTestMicrophoneSource(int input)
     if (input == 1)
         gst_util_set_object_arg(G_OBJECT(source.get()), "wave", "silence");
     return source;
+}
+
+void BundleIntoListsWhenAsked(GstPad *pad)
+{
+    if (!buffersInLists)
+        return;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &ListBundler::Probe, new ListBundler,
+                      [](gpointer data) { delete static_cast<ListBundler *>(data); });
 }
 
 QStringList TestMicrophoneInputs()

@@ -10,4 +10,8 @@ bool Enabled();
 // it reports a read error and ends its stream. Cameras started later work.
 void FailRunningTestCameras();
 
+// Graphs started while this is on hand their buffers to the tees in lists of two,
+// as some sources and payloaders deliver them.
+void SendBufferLists(bool on);
+
 } // namespace TestDevices

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <sys/mount.h>
+
 // The test camera and microphone, MPEG-4 V2 with MP3, as the main window would set them.
 inline void UseTestDevices(TVideoGrabber &grabber, bool withSound = true)
 {
@@ -81,3 +83,29 @@ inline double MeanGrey(const QString &path)
 {
     return MeanGreyOf(QImage(path));
 }
+
+// A small tmpfs mounted on a folder for the life of the object (tests run as root);
+// a read-only one refuses every write whoever asks. Mounted() is false when the
+// mount failed, which a test must treat as a failure.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, const QString &size, bool readOnly = false) : m_folder(folder.toLocal8Bit())
+    {
+        const QByteArray options = "size=" + size.toLatin1();
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool Mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};

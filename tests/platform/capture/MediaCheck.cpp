@@ -100,6 +100,19 @@ QString AllOutput(const QString &program, const QStringList &arguments, int time
     return QString::fromUtf8(process.readAll());
 }
 
+double LoudestSound(const QString &path, bool rightOnly)
+{
+    const QString filter = rightOnly ? QStringLiteral("pan=mono|c0=c1,volumedetect") : QStringLiteral("volumedetect");
+    const QString output = AllOutput(QStringLiteral("ffmpeg"),
+                                     {QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"), filter,
+                                      QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB")).match(output);
+    if (!match.hasMatch())
+        return 1000;
+    return match.captured(1) == QLatin1String("-inf") ? -1000 : match.captured(1).toDouble();
+}
+
 int IndexOfLine(const QString &lines, const QString &line)
 {
     return int(lines.split(QLatin1Char('\n')).indexOf(line));
@@ -126,14 +139,21 @@ Report Discover(const QString &path)
 Report ProbeEveryFrame(const QString &path)
 {
     Report report;
-    Run(QStringLiteral("ffprobe"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                      QStringLiteral("-show_entries"),
-                      QStringLiteral("stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate:"
-                                     "format=duration"),
-                      QStringLiteral("-of"), QStringLiteral("json"), path},
-        &report.log);
-    const QJsonObject root = QJsonDocument::fromJson(report.log.toUtf8()).object();
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                   QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate:"
+                                  "format=duration"),
+                   QStringLiteral("-of"), QStringLiteral("json"), path});
+    const bool finished = process.waitForFinished(60000);
+    const QByteArray output = process.readAllStandardOutput();
+    // At this log level ffprobe writes nothing to standard error but decode errors.
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    report.log = errors.isEmpty() ? QString::fromUtf8(output) : errors;
+    const bool clean = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+        && errors.isEmpty();
+    const QJsonObject root = QJsonDocument::fromJson(output).object();
     for (const QJsonValue &value : root.value(QLatin1String("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
         if (stream.value(QLatin1String("codec_type")).toString() == QLatin1String("video")) {
@@ -147,7 +167,7 @@ Report ProbeEveryFrame(const QString &path)
         }
     }
     report.duration = root.value(QLatin1String("format")).toObject().value(QLatin1String("duration")).toString().toDouble();
-    report.readable = !report.videoCodec.isEmpty() && report.videoFrames > 0;
+    report.readable = clean && !report.videoCodec.isEmpty() && report.videoFrames > 0;
     return report;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/capture/TestDevices.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -9,6 +10,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 
 using MediaCheck::Report;
@@ -38,6 +40,14 @@ private Q_SLOTS:
     void CompressorSettingTakesEffect();
     void RefusedFileGivesFalseAndNoFile_data();
     void RefusedFileGivesFalseAndNoFile();
+    void ExistingFileIsLeftAsItWas_data();
+    void ExistingFileIsLeftAsItWas();
+    void NothingRecordedGivesFalseAndNoFile_data();
+    void NothingRecordedGivesFalseAndNoFile();
+    void RecordingFailureStaysInBranch_data();
+    void RecordingFailureStaysInBranch();
+    void BufferListsAreCutAndRestamped();
+    void FrameCheckFailsOnDecodeErrors();
     void StartsCameraWhenPreviewIsNotRunning();
     void LostCameraStillLeavesPlayableFile();
     void DestroyingGrabberFinishesFile();
@@ -136,30 +146,40 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns()
     const QString path = Path(fileName);
     m_grabber->SetRecordingFileName(path);
     QVERIFY(m_grabber->StartRecording());
+    QElapsedTimer recording;
+    recording.start();
 
-    // The preview goes on while recording, and the count of written bytes grows.
+    // The preview goes on while recording.
     const QString before = Path(fileName + QStringLiteral(".before.bmp"));
     QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, before));
-    RunFor(milliseconds / 2);
-    const quint32 halfway = m_grabber->RecordingKBytesWrittenToDisk();
+
+    // The count grows, never lags the disk, and also holds what the file sink
+    // still buffers (at most its 64 KiB), which the disk gets later.
+    quint32 counted = 0;
+    int countAhead = 0;
+    while (recording.elapsed() + 250 <= milliseconds) {
+        RunFor(250);
+        const quint32 now = m_grabber->RecordingKBytesWrittenToDisk();
+        const qint64 onDisk = QFileInfo(path).size() / 1024;
+        QVERIFY2(now >= counted && now >= onDisk && now <= onDisk + 65,
+                 qPrintable(QStringLiteral("%1 KB counted, %2 KB on disk").arg(now).arg(onDisk)));
+        countAhead += now > onDisk ? 1 : 0;
+        counted = now;
+    }
     const QString during = Path(fileName + QStringLiteral(".during.bmp"));
     QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, during));
-    RunFor(milliseconds - milliseconds / 2);
-    const quint32 later = m_grabber->RecordingKBytesWrittenToDisk();
+    const double recordedSeconds = recording.elapsed() / 1000.0;
     QVERIFY(m_grabber->StopRecording());
-    QVERIFY2(halfway > 0 && later > halfway, qPrintable(QStringLiteral("%1 %2").arg(halfway).arg(later)));
+    QVERIFY2(counted > 0 && countAhead > 0, "the count only followed the disk");
+    QVERIFY2(QFileInfo(path).size() / 1024 >= counted, "the disk holds less than was counted");
+    QCOMPARE(m_grabber->RecordingKBytesWrittenToDisk(), quint32(QFileInfo(path).size() / 1024));
     QFile first(before), second(during);
     QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
     QVERIFY2(first.readAll() != second.readAll(), "the preview picture stood still while recording");
 
-    const double fileKBytes = double(QFileInfo(path).size()) / 1024;
-    const double counted = m_grabber->RecordingKBytesWrittenToDisk();
-    QVERIFY2(qAbs(counted - fileKBytes) <= fileKBytes * 0.05,
-             qPrintable(QStringLiteral("%1 KB counted, %2 KB on disk").arg(counted).arg(fileKBytes)));
-
     QFETCH(QString, videoCodec);
     QFETCH(QString, audioCodec);
-    VerifyPlayable(path, milliseconds / 1000.0, 0.3, videoCodec, audioCodec);
+    VerifyPlayable(path, recordedSeconds, 0.3, videoCodec, audioCodec);
 }
 
 void TestCaptureRecording::PausedSpansAreLeftOut_data()
@@ -281,24 +301,6 @@ void TestCaptureRecording::ChosenSoundFormatReachesFile()
     QVERIFY(MediaCheck::DecodeEveryFrame(path).audioSeconds > 0.8);
 }
 
-namespace {
-
-// The loudest sample of the sound track (or of its right channel) in dB; −1000 for silence.
-double LoudestSound(const QString &path, bool rightOnly)
-{
-    const QString filter = rightOnly ? QStringLiteral("pan=mono|c0=c1,volumedetect") : QStringLiteral("volumedetect");
-    const QString output = MediaCheck::AllOutput(
-        QStringLiteral("ffmpeg"), {QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"), filter,
-                                   QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB")).match(output);
-    if (!match.hasMatch())
-        return 1000;
-    return match.captured(1) == QLatin1String("-inf") ? -1000 : match.captured(1).toDouble();
-}
-
-} // namespace
-
 void TestCaptureRecording::SoundFollowsInputLevelAndBalance_data()
 {
     QTest::addColumn<QString>("input");
@@ -326,7 +328,7 @@ void TestCaptureRecording::SoundFollowsInputLevelAndBalance()
     QVERIFY(RecordFor(*m_grabber, path, 1000));
     QFETCH(bool, rightOnly);
     QFETCH(bool, heard);
-    const double loudest = LoudestSound(path, rightOnly);
+    const double loudest = MediaCheck::LoudestSound(path, rightOnly);
     QVERIFY2(heard ? loudest > -12 && loudest <= 0 : loudest < -60, qPrintable(QString::number(loudest)));
 }
 
@@ -360,6 +362,7 @@ void TestCaptureRecording::RefusedFileGivesFalseAndNoFile_data()
     QTest::newRow("below a plain file") << "plain.txt/sub/clip.avi";
     QTest::newRow("a folder by that name") << "folder.avi";
     QTest::newRow("no name") << "";
+    QTest::newRow("read-only file system") << "readonly/clip.avi";
 }
 
 void TestCaptureRecording::RefusedFileGivesFalseAndNoFile()
@@ -368,6 +371,9 @@ void TestCaptureRecording::RefusedFileGivesFalseAndNoFile()
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("folder.avi")));
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("readonly")));
+    SmallDisk readOnly(Path(QStringLiteral("readonly")), QStringLiteral("1M"), true);
+    QVERIFY(readOnly.Mounted());
     QFETCH(QString, target);
     const QString path = target.isEmpty() ? QString() : Path(target);
     m_grabber->SetRecordingFileName(path);
@@ -383,6 +389,180 @@ void TestCaptureRecording::RefusedFileGivesFalseAndNoFile()
     QVERIFY(RecordFor(*m_grabber, after, 500));
     const Report probed = MediaCheck::ProbeEveryFrame(after);
     QVERIFY2(probed.readable, qPrintable(probed.log));
+}
+
+void TestCaptureRecording::ExistingFileIsLeftAsItWas_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only file") << true;
+    QTest::newRow("writable file") << false;
+}
+
+// A recording only ever writes a file of its own: one already there is refused,
+// whoever runs the program, and stays byte for byte as it was.
+void TestCaptureRecording::ExistingFileIsLeftAsItWas()
+{
+    QFETCH(bool, readOnly);
+    const QString path = Path(QStringLiteral("existing.avi"));
+    const QByteArray content("RIFF the user's own file");
+    QFile existing(path);
+    QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(content) == content.size());
+    existing.close();
+    if (readOnly)
+        QVERIFY(existing.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QFile::Permissions permissions = existing.permissions();
+
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(!m_grabber->StartRecording());
+    QVERIFY(!m_grabber->StopRecording());
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), content);
+    QCOMPARE(existing.permissions(), permissions);
+    existing.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::remove(path));
+}
+
+void TestCaptureRecording::NothingRecordedGivesFalseAndNoFile_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("held and never released") << true;
+    QTest::newRow("paused right after the start") << false;
+}
+
+// Stop neither blocks waiting for pictures that cannot come nor leaves a file
+// other programs refuse: true only with a file that decodes, false without a file.
+void TestCaptureRecording::NothingRecordedGivesFalseAndNoFile()
+{
+    QFETCH(bool, held);
+    const QString path = Path(QStringLiteral("%1.avi").arg(QTest::currentDataTag()));
+    m_grabber->SetHoldRecording(held);
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    if (!held)
+        QVERIFY(m_grabber->PauseRecording());
+    RunFor(held ? 1000 : 0);
+    QElapsedTimer blocked;
+    blocked.start();
+    const bool whole = m_grabber->StopRecording();
+    const qint64 stopMs = blocked.elapsed();
+    std::printf("Stop took %lld ms and gave %s\n", stopMs, whole ? "true" : "false");
+    QVERIFY2(stopMs < 600, qPrintable(QString::number(stopMs)));
+    if (held || !whole) {
+        QVERIFY(!whole);
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        QVERIFY(MediaCheck::Discover(path).readable);
+        const Report probed = MediaCheck::ProbeEveryFrame(path);
+        QVERIFY2(probed.readable, qPrintable(probed.log));
+    }
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, Path(QStringLiteral("still running.bmp"))));
+}
+
+void TestCaptureRecording::RecordingFailureStaysInBranch_data()
+{
+    QTest::addColumn<QString>("diskSize");
+    QTest::addColumn<bool>("otherWriter");
+    QTest::newRow("disk filled by the recording") << "1M" << false;
+    QTest::newRow("disk filled by another writer") << "8M" << true;
+}
+
+// A full disk ends the recording with what was written and says so through its
+// own event; the camera is not lost and the preview goes on.
+void TestCaptureRecording::RecordingFailureStaysInBranch()
+{
+    QFETCH(QString, diskSize);
+    QFETCH(bool, otherWriter);
+    const QString folder = Path(QStringLiteral("small disk"));
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder, diskSize);
+    QVERIFY2(disk.Mounted(), "mounting a tmpfs failed");
+    QStringList reasons;
+    int lost = 0;
+    connect(m_grabber.get(), &TVideoGrabber::RecordingFailed, this, [&](const QString &reason) { reasons << reason; });
+    connect(m_grabber.get(), &TVideoGrabber::DeviceLost, this, [&] { ++lost; });
+
+    const QString path = QDir(folder).filePath(QStringLiteral("full.avi"));
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    if (otherWriter) {
+        RunFor(700);
+        QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(reasons.size(), 1, 30000);
+    QVERIFY2(!reasons.first().isEmpty(), "no reason given");
+    std::printf("recording failed: %s\n", qPrintable(reasons.first()));
+    QVERIFY(!m_grabber->StopRecording());
+
+    const QString before = Path(QStringLiteral("%1 1.bmp").arg(QTest::currentDataTag()));
+    const QString later = Path(QStringLiteral("%1 2.bmp").arg(QTest::currentDataTag()));
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, before));
+    RunFor(3500);
+    QVERIFY(m_grabber->CaptureFrameSyncTo(fc_BmpFile, later));
+    QFile first(before), second(later);
+    QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    QVERIFY2(first.readAll() != second.readAll(), "the preview froze after the failure");
+    QCOMPARE(lost, 0);
+    QCOMPARE(reasons.size(), 1);
+
+    if (otherWriter) {
+        // Nothing is left to end the file with; readers must still not hang on it.
+        QElapsedTimer reading;
+        reading.start();
+        MediaCheck::DecodeEveryFrame(path);
+        QVERIFY2(reading.elapsed() < 10000, "a reader hung on the file");
+    } else {
+        // What was written plays to its end.
+        const Report header = MediaCheck::Discover(path);
+        QVERIFY2(header.readable && header.duration > 0.2 && !header.audioCodec.isEmpty(), qPrintable(header.log));
+        const Report probed = MediaCheck::ProbeEveryFrame(path);
+        QVERIFY2(probed.readable && probed.videoFrames > 5, qPrintable(probed.log));
+        const Report decoded = MediaCheck::DecodeEveryFrame(path);
+        QVERIFY2(decoded.readable && decoded.audioSeconds > 0.2, qPrintable(decoded.log));
+    }
+    QVERIFY(RecordFor(*m_grabber, Path(QStringLiteral("after %1.avi").arg(QTest::currentDataTag())), 500));
+}
+
+void TestCaptureRecording::BufferListsAreCutAndRestamped()
+{
+    m_grabber->StopPreview();
+    TestDevices::SendBufferLists(true);
+    const bool started = m_grabber->StartPreview();
+    TestDevices::SendBufferLists(false);
+    QVERIFY(started);
+    const QString path = Path(QStringLiteral("lists.avi"));
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    RunFor(1000);
+    QVERIFY(m_grabber->PauseRecording());
+    RunFor(1500);
+    QVERIFY(m_grabber->ResumeRecording());
+    RunFor(1000);
+    QVERIFY(m_grabber->StopRecording());
+    VerifyPlayable(path, 2.0, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+}
+
+// The checks above are only worth their readers' verdicts: a decode error that
+// ffprobe reports, with exit status 0, fails the frame check.
+void TestCaptureRecording::FrameCheckFailsOnDecodeErrors()
+{
+    const QString path = Path(QStringLiteral("damaged.avi"));
+    QVERIFY(RecordFor(*m_grabber, path, 1500));
+    QVERIFY(MediaCheck::ProbeEveryFrame(path).readable);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray noise(30000, '\0');
+    QRandomGenerator generator(7);
+    for (char &byte : noise)
+        byte = char(generator.bounded(256));
+    QVERIFY(file.seek(file.size() / 2) && file.write(noise) == noise.size());
+    file.close();
+    const Report probed = MediaCheck::ProbeEveryFrame(path);
+    QVERIFY2(!probed.readable && !probed.log.isEmpty(), qPrintable(probed.log));
 }
 
 void TestCaptureRecording::StartsCameraWhenPreviewIsNotRunning()

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void ListsTheServersSource();
     void RecordsTheServersSoundInStep();
     void RemovedSourceIsLostDeviceAndComesBack();
+    void RunningGraphIsKnownByDeviceNotPosition();
 
 private:
     QString Path(const QString &name) const { return m_folder.filePath(name); }
@@ -117,12 +118,8 @@ void TestCaptureSoundServer::RecordsTheServersSoundInStep()
     QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= 0.15,
              qPrintable(QStringLiteral("sound %1 s, picture %2 s").arg(decoded.audioSeconds).arg(pictureSeconds)));
     // The tone played into the server's output is in the file.
-    const QString volume = MediaCheck::AllOutput(
-        QStringLiteral("ffmpeg"), {QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"),
-                                   QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
-                                   QStringLiteral("-")});
-    const QRegularExpressionMatch loudest = QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+) dB")).match(volume);
-    QVERIFY2(loudest.hasMatch() && loudest.captured(1).toDouble() > -20, qPrintable(volume));
+    const double loudest = MediaCheck::LoudestSound(path);
+    QVERIFY2(loudest > -20 && loudest <= 0, qPrintable(QString::number(loudest)));
 }
 
 void TestCaptureSoundServer::RemovedSourceIsLostDeviceAndComesBack()
@@ -149,6 +146,40 @@ void TestCaptureSoundServer::RemovedSourceIsLostDeviceAndComesBack()
 
     QVERIFY(Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=nullsink")}));
     QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(ServerSource), 5000);
+}
+
+// With a device taken away before it, the chosen index names the next device:
+// the graph of the old one must not pass for it.
+void TestCaptureSoundServer::RunningGraphIsKnownByDeviceNotPosition()
+{
+    QString firstModule;
+    QVERIFY(MediaCheck::Run(QStringLiteral("pactl"),
+                            {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                             QStringLiteral("sink_name=first"), QStringLiteral("sink_properties=device.description=First")},
+                            &firstModule));
+    QVERIFY(Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=second"),
+                   QStringLiteral("sink_properties=device.description=Second")}));
+    const QString first = QStringLiteral("Monitor of First");
+    const QString second = QStringLiteral("Monitor of Second");
+    QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(second), 5000);
+    QStringList devices = m_grabber->AudioDevices().split(QLatin1Char('\n'));
+    QVERIFY2(devices.indexOf(first) + 1 == devices.indexOf(second)
+                 && devices.indexOf(second) + 1 == devices.indexOf(QStringLiteral("Test Microphone")),
+             qPrintable(devices.join(QLatin1Char(','))));
+    m_grabber->SetAudioDevice(int(devices.indexOf(second)));
+    QVERIFY(m_grabber->StartPreview());
+
+    QVERIFY(Pactl({QStringLiteral("unload-module"), firstModule.trimmed()}));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(first), 5000);
+    devices = m_grabber->AudioDevices().split(QLatin1Char('\n'));
+    QCOMPARE(devices.value(m_grabber->AudioDevice()), QStringLiteral("Test Microphone"));
+
+    // The silent second output must not be what is recorded: the test tone is.
+    QVERIFY(m_grabber->StartPreview());
+    const QString path = Path(QStringLiteral("moved up.avi"));
+    QVERIFY(RecordFor(*m_grabber, path, 1000));
+    const double loudest = MediaCheck::LoudestSound(path);
+    QVERIFY2(loudest > -12 && loudest <= 0, qPrintable(QString::number(loudest)));
 }
 
 QTEST_MAIN(TestCaptureSoundServer)

@@ -1,0 +1,18 @@
+#pragma once
+
+// How long the GUI thread may wait for GStreamer, each wait on its own; a wait that
+// runs out ends as a failure of the operation, never as a longer freeze.
+namespace capture {
+
+// Start of the live graph: the first picture and the settled PLAYING state together.
+inline constexpr int kCameraStartBudgetMs = 1900;
+// A recording stopped at once: until every stream has brought its first buffer.
+inline constexpr int kFirstBuffersBudgetMs = 1000;
+// Stop: until the end of stream has gone through the branch and the file is finished.
+inline constexpr int kFileEndBudgetMs = 1900;
+// The player: until it stands on the file's first picture.
+inline constexpr int kPlayerOpenBudgetMs = 1900;
+// The facts of one media file.
+inline constexpr int kFileFactsBudgetMs = 1900;
+
+} // namespace capture
