@@ -47,7 +47,7 @@ QString ElapsedText(TDateTime elapsed)
     elapsed = std::max(elapsed, 0.0);
     if (elapsed < 1)
         return DateTimeText(elapsed);
-    return FormatDuration(int(std::floor(elapsed * 86400)));
+    return FormatDuration(int(std::llround(elapsed * 86400000) / 1000));
 }
 
 int FindRow(const TListView &list, int column, const QString &text)
