@@ -204,7 +204,12 @@ void TForm1::ToolButton9Click()
     Timer5->stop();
     RecordingPaused = false;
     const bool playable = VideoGrabber1->StopRecording();
-    VideoGrabber1->StartPreview();
+    // A recording started from the tray while not connected ran the camera on
+    // its own; it must not go on running behind the idle picture.
+    if (ToolButton1->text() == QStringLiteral("Connect"))
+        VideoGrabber1->StopPreview();
+    else
+        VideoGrabber1->StartPreview();
     FinishRecording(playable, QString());
 }
 
