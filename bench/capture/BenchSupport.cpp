@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "platform/capture/TVideoGrabber.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -79,3 +81,25 @@ void RunEvents(int milliseconds)
     loop.exec();
 }
 
+
+void UseBenchEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("PELORIN_TEST_DEVICES", "1");
+}
+
+int IndexOfLine(const QString &lines, const QString &line)
+{
+    return int(lines.split(QLatin1Char('\n')).indexOf(line));
+}
+
+void UseTestDevices(TVideoGrabber &grabber)
+{
+    grabber.SetVideoDevice(IndexOfLine(grabber.VideoDevices(), QStringLiteral("Test Camera")));
+    grabber.SetAudioDevice(IndexOfLine(grabber.AudioDevices(), QStringLiteral("Test Microphone")));
+    grabber.SetAudioInput(0);
+    grabber.SetAudioRecording(true);
+    grabber.SetVideoCompressor(IndexOfLine(grabber.VideoCompressors(), QStringLiteral("Microsoft MPEG-4 V2")));
+    grabber.SetAudioCompressor(IndexOfLine(grabber.AudioCompressors(), QStringLiteral("MPEG Layer-3")));
+}

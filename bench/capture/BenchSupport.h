@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class TVideoGrabber;
+
 constexpr int RecordSeconds = 10;
 
 double ProcessCpuSeconds();
@@ -15,3 +17,9 @@ double ChildCpuSeconds(const QStringList &arguments);
 // or, for comparison, with a preview branch that turns every frame into RGB.
 QStringList ReferencePipeline(int seconds, const QString &file, bool withPreview = false);
 void RunEvents(int milliseconds);
+
+// Offscreen unless a platform is asked for, with the test camera and microphone.
+void UseBenchEnvironment();
+int IndexOfLine(const QString &lines, const QString &line);
+// The test camera and microphone, MS MPEG-4 V2 with MP3, sound recorded.
+void UseTestDevices(TVideoGrabber &grabber);

@@ -98,11 +98,6 @@ private:
     QElapsedTimer &m_clock;
 };
 
-int IndexOfLine(const QString &lines, const QString &line)
-{
-    return int(lines.split(QLatin1Char('\n')).indexOf(line));
-}
-
 struct Recording
 {
     double cpuPerSecond = 0;
@@ -171,9 +166,7 @@ void Print(const char *title, const Recording &recording)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("PELORIN_TEST_DEVICES", "1");
+    UseBenchEnvironment();
     QApplication application(argc, argv);
     QTemporaryDir folder;
 
@@ -195,12 +188,7 @@ int main(int argc, char **argv)
     TVideoGrabber grabber;
     PaintClock paints(clock);
     grabber.installEventFilter(&paints);
-    grabber.SetVideoDevice(IndexOfLine(grabber.VideoDevices(), QStringLiteral("Test Camera")));
-    grabber.SetAudioDevice(IndexOfLine(grabber.AudioDevices(), QStringLiteral("Test Microphone")));
-    grabber.SetAudioInput(0);
-    grabber.SetAudioRecording(true);
-    grabber.SetVideoCompressor(IndexOfLine(grabber.VideoCompressors(), QStringLiteral("Microsoft MPEG-4 V2")));
-    grabber.SetAudioCompressor(IndexOfLine(grabber.AudioCompressors(), QStringLiteral("MPEG Layer-3")));
+    UseTestDevices(grabber);
     grabber.SetFrameRate(30);
     grabber.SetRecordingCanPause(true);
     grabber.resize(640, 480);

@@ -25,22 +25,6 @@ namespace {
 
 constexpr int kRounds = 3;
 
-int IndexOfLine(const QString &lines, const QString &line)
-{
-    return int(lines.split(QLatin1Char('\n')).indexOf(line));
-}
-
-void UseTestDevices(TVideoGrabber &grabber)
-{
-    grabber.SetVideoDevice(IndexOfLine(grabber.VideoDevices(), QStringLiteral("Test Camera")));
-    grabber.SetAudioDevice(IndexOfLine(grabber.AudioDevices(), QStringLiteral("Test Microphone")));
-    grabber.SetAudioInput(0);
-    grabber.SetAudioRecording(true);
-    grabber.SetVideoCompressor(IndexOfLine(grabber.VideoCompressors(), QStringLiteral("Microsoft MPEG-4 V2")));
-    grabber.SetAudioCompressor(IndexOfLine(grabber.AudioCompressors(), QStringLiteral("MPEG Layer-3")));
-    SettingForm->cboVideoDevices->setCurrentIndex(grabber.VideoDevice());
-}
-
 // Connect has been pressed; Record, 10 s, Stop. CPU seconds per second of the
 // file, negative when nothing was recorded.
 double RecordThroughCommands()
@@ -69,9 +53,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("PELORIN_TEST_DEVICES", "1");
+    UseBenchEnvironment();
     TApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     QTemporaryDir folder;
@@ -85,6 +67,7 @@ int main(int argc, char **argv)
     Form1->show();
     RunEvents(500);
     UseTestDevices(*Form1->VideoGrabber1);
+    SettingForm->cboVideoDevices->setCurrentIndex(Form1->VideoGrabber1->VideoDevice());
     RecordFrameRate = 30;
     SaveFolder = folder.filePath(QStringLiteral("Pelorin"));
     Form1->ToolButton1->click();
