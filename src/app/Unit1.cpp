@@ -475,11 +475,15 @@ void TForm1::CreateTimers()
 
 void TForm1::CreateSaveDialogs()
 {
+    // Qt's own dialog, so that the type change can reach the file-name box.
     SaveDialog2 = new QFileDialog(this);
+    SaveDialog2->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog2->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog2->setNameFilters({QStringLiteral("*.jpg (*.jpg)"), QStringLiteral("*.bmp (*.bmp)")});
     SaveDialog3 = new QFileDialog(this);
+    SaveDialog3->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog3->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog3->setNameFilters({QStringLiteral("*.avi (*.avi)")});
 }
 
 void TForm1::BindEvents()
@@ -575,7 +579,6 @@ void TForm1::BindEvents()
     connect(VideoGrabber1, &TVideoGrabber::AudioDeviceSelected, this, &TForm1::VideoGrabber1AudioDeviceSelected);
     connect(VideoGrabber1, &TVideoGrabber::DeviceLost, this, &TForm1::VideoGrabber1DeviceLost);
     connect(SaveDialog2, &QFileDialog::filterSelected, this, &TForm1::SaveDialog2TypeChange);
-    connect(SaveDialog3, &QFileDialog::filterSelected, this, &TForm1::SaveDialog2TypeChange);
 }
 
 void TForm1::Dispatch(TMessage &message)
