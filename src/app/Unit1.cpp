@@ -476,14 +476,15 @@ void TForm1::CreateTimers()
 void TForm1::CreateSaveDialogs()
 {
     // Qt's own dialog, so that the type change can reach the file-name box.
+    // Each filter is its bare pattern, which the dialog shows as it stands.
     SaveDialog2 = new QFileDialog(this);
     SaveDialog2->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog2->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog2->setNameFilters({QStringLiteral("*.jpg (*.jpg)"), QStringLiteral("*.bmp (*.bmp)")});
+    SaveDialog2->setNameFilters({QStringLiteral("*.jpg"), QStringLiteral("*.bmp")});
     SaveDialog3 = new QFileDialog(this);
     SaveDialog3->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog3->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog3->setNameFilters({QStringLiteral("*.avi (*.avi)")});
+    SaveDialog3->setNameFilters({QStringLiteral("*.avi")});
 }
 
 void TForm1::BindEvents()

@@ -113,7 +113,7 @@ void TForm1::SpeedButton3Click()
     if (kind == QStringLiteral("avi") || kind == QStringLiteral("wmv")) {
         // A video keeps its own container's extension: an ASF file named
         // ".avi" would mislead every player.
-        SaveDialog3->setNameFilters({QStringLiteral("*.%1 (*.%1)").arg(kind)});
+        SaveDialog3->setNameFilters({QStringLiteral("*.") + kind});
         if (!Execute(*SaveDialog3))
             return;
         const QString confirmed = FileNameOf(*SaveDialog3);

@@ -204,7 +204,7 @@ private Q_SLOTS:
         Q_UNUSED(first);
         QCOMPARE(ReadAll(Target(QStringLiteral("party.wmv"))), ReadAll(m_folder + QStringLiteral("/Videoclip1.wmv")));
         QVERIFY(!QFileInfo::exists(Target(QStringLiteral("party.avi"))));
-        QCOMPARE(m_form->SaveDialog3->nameFilters(), QStringList{"*.wmv (*.wmv)"});
+        QCOMPARE(m_form->SaveDialog3->nameFilters(), QStringList{"*.wmv"});
         const Shown next = SaveAs(QStringLiteral("Videoclip1.wmv"), 0, QStringLiteral("party2"));
         QCOMPARE(next.name, QStringLiteral("party.wmv"));
         QVERIFY(QFileInfo::exists(Target(QStringLiteral("party2.wmv"))));

@@ -102,9 +102,10 @@ OpenWithDialog::OpenWithDialog(const QString &path, QWidget *owner)
 {
     setWindowTitle(QStringLiteral("Open With"));
     auto *layout = new QVBoxLayout(this);
-    auto *file = new QLabel(QStringLiteral("Choose the program you want to use to open this file:\n%1")
-                                .arg(QFileInfo(path).fileName()),
-                            this);
+    const QString question = m_applications.isEmpty()
+                                 ? QStringLiteral("No program is registered for this type of file:\n%1")
+                                 : QStringLiteral("Choose the program you want to use to open this file:\n%1");
+    auto *file = new QLabel(question.arg(QFileInfo(path).fileName()), this);
     file->setTextFormat(Qt::PlainText);
     layout->addWidget(file);
     m_list = new QListWidget(this);
