@@ -306,6 +306,27 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].caption, QStringLiteral("Wrong"));
     }
 
+    // A file where the user's data folder should be: no home trash at all.
+    void noTrashFolderRefusesWithoutLitter()
+    {
+        TForm1 &form = Open({"Snapshot1.jpg"});
+        const QString dataFile = m_home->filePath(QStringLiteral("data"));
+        QFile blocker(dataFile);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QList<MessageBoxRequest> boxes;
+        RecordBoxes(boxes);
+        ClickRow(form, 0);
+        form.SpeedButton2->click();
+        SetMessageBoxResponder({});
+
+        QVERIFY(QFileInfo::exists(m_folder + QStringLiteral("/Snapshot1.jpg")));
+        QCOMPARE(form.ListView1->Count(), 1);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains(dataFile), qPrintable(boxes[0].text));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("files")) && !QFileInfo::exists(QStringLiteral("info")));
+    }
+
     void fileAlreadyGoneLosesItsRow()
     {
         TForm1 &form = Open({"Snapshot1.jpg", "Snapshot2.jpg"});

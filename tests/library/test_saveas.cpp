@@ -107,6 +107,16 @@ private:
     }
 
     QString Target(const QString &name) const { return m_target + QLatin1Char('/') + name; }
+
+    void AddRow(const QString &name, const QByteArray &contents)
+    {
+        QFile file(m_folder + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        TListItem row;
+        row.Caption = name;
+        m_form->ListView1->Add(row);
+    }
     QString SaveDialog2Name() const { return m_form->SaveDialog2->selectedFiles().value(0); }
 
 private Q_SLOTS:
@@ -118,11 +128,10 @@ private Q_SLOTS:
         QDir().mkpath(m_target);
         for (const QString name : {"Snapshot1.bmp", "Snapshot2.jpg", "Snapshot3.bmp", "SNAP.JPG"})
             WritePicture(m_folder + QLatin1Char('/') + name, Colour);
-        QFile video(m_folder + QStringLiteral("/Videoclip1.wmv"));
-        QVERIFY(video.open(QIODevice::WriteOnly));
-        video.write(QByteArray(3000, 'w'));
-        video.close();
         m_form = MakeMainWindow(m_folder);
+        // Rows of their own, so that the scan never reads them.
+        AddRow(QStringLiteral("Videoclip1.wmv"), QByteArray(3000, 'w'));
+        AddRow(QStringLiteral("Broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 22));
         SetMessageBoxResponder([this](const MessageBoxRequest &request) {
             m_boxes << request;
             return int(IDNO);
@@ -288,14 +297,6 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(bool, directoryInTheWay);
         const QString sourcePath = m_folder + QLatin1Char('/') + source;
-        if (!QFileInfo::exists(sourcePath)) {
-            QFile broken(sourcePath);
-            QVERIFY(broken.open(QIODevice::WriteOnly));
-            broken.write(QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 22));
-            broken.close();
-            m_form->RefreshFileList(false);
-            m_boxes.clear();
-        }
         const QByteArray sourceBytes = ReadAll(sourcePath);
         if (directoryInTheWay)
             QVERIFY(QDir().mkpath(Target(target)));

@@ -13,9 +13,12 @@ TrashResult MoveToTrash(const QString &path)
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink())
         return {TrashResult::Outcome::Missing, QString()};
-    // The trash lives in the user's data folder, which a new account may not
-    // have yet; without it Qt finds no trash at all.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    // The home trash lives in the user's data folder, which a new account may
+    // not have yet. Without that folder Qt finds no trash and makes its
+    // "files" and "info" folders in the current folder instead.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!QDir().mkpath(dataFolder))
+        return {TrashResult::Outcome::Refused, QStringLiteral("There is no trash: %1 cannot be made.").arg(dataFolder)};
     QFile trashed(path);
     if (trashed.moveToTrash())
         return {TrashResult::Outcome::Moved, QString()};
