@@ -4,7 +4,7 @@
 // real pictures, and recorders in place of everything the commands launch.
 
 #include "app/Unit1.h"
-#include "platform/shell/WhenFileDialogShows.h"
+#include "platform/shell/FileDialogDriver.h"
 #include "platform/image/ImageEn.h"
 #include "platform/shell/OpenWith.h"
 #include "platform/shell/Programs.h"

@@ -89,7 +89,7 @@ private:
     {
         Shown shown;
         m_form->ListView1->SetSelected(RowOf(*m_form->ListView1, source));
-        WhenFileDialogShows([&](QFileDialog &dialog) {
+        FileDialogDriver driver([&](QFileDialog &dialog) {
             shown = {NameBox(dialog)->text(), FilterBox(dialog)->currentIndex() + 1,
                      dialog.directory().absolutePath()};
             dialog.setDirectory(m_target);
@@ -103,6 +103,8 @@ private:
             entry->trigger();
         else
             m_form->SpeedButton3Click();
+        if (!driver.Acted())
+            QTest::qFail("no save dialog showed", __FILE__, __LINE__);
         return shown;
     }
 
@@ -239,7 +241,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QString seen;
         m_form->ListView1->SetSelected(RowOf(*m_form->ListView1, QStringLiteral("Snapshot1.bmp")));
-        WhenFileDialogShows([&](QFileDialog &dialog) {
+        FileDialogDriver driver([&](QFileDialog &dialog) {
             ChooseFilter(dialog, 3 - filterIndex);
             NameBox(dialog)->setText(typed);
             ChooseFilter(dialog, filterIndex);
@@ -247,6 +249,7 @@ private Q_SLOTS:
             dialog.reject();
         });
         m_form->SpeedButton3Click();
+        QVERIFY(driver.Acted());
         QCOMPARE(seen, shown);
     }
 

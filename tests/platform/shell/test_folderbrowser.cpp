@@ -2,7 +2,7 @@
 // the new-folder button, and what OK and Cancel give back.
 
 #include "platform/shell/FolderBrowser.h"
-#include "platform/shell/WhenFileDialogShows.h"
+#include "platform/shell/FileDialogDriver.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -23,7 +23,7 @@ private Q_SLOTS:
         QString title;
         QString openedAt;
         bool canMakeFolder = false;
-        WhenFileDialogShows([&](QFileDialog &dialog) {
+        FileDialogDriver chooser([&](QFileDialog &dialog) {
             title = dialog.windowTitle();
             openedAt = dialog.directory().absolutePath();
             auto *newFolder = dialog.findChild<QToolButton *>(QStringLiteral("newFolderButton"));
@@ -38,8 +38,9 @@ private Q_SLOTS:
         QVERIFY(canMakeFolder);
         QCOMPARE(chosen, start + QStringLiteral("/Chosen $1"));
 
-        WhenFileDialogShows([](QFileDialog &dialog) { dialog.reject(); });
+        FileDialogDriver canceller([](QFileDialog &dialog) { dialog.reject(); });
         QCOMPARE(BrowseForFolder(nullptr, QStringLiteral("Please choose directory"), start), QString());
+        QVERIFY(canceller.Acted());
     }
 };
 
