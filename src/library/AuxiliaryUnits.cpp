@@ -22,7 +22,10 @@ TRenameForm *RenameForm = nullptr;
 
 namespace {
 
-const QFont kProgramFont(QStringLiteral("MS Sans Serif"), 8);
+QFont ProgramFont()
+{
+    return QFont(QStringLiteral("MS Sans Serif"), 8);
+}
 
 template <class Control>
 Control *Place(Control *control, const QRect &geometry)
@@ -39,7 +42,7 @@ TOutputForm::TOutputForm(QWidget *owner)
     setWindowTitle(QStringLiteral("Complete"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    setFont(kProgramFont);
+    setFont(ProgramFont());
     setFixedSize(442, 121);
 
     Edit1 = Place(new QLineEdit(this), QRect(16, 16, 411, 21));
@@ -103,7 +106,7 @@ TOpenForm::TOpenForm(QWidget *owner)
 {
     setWindowTitle(QStringLiteral("OpenForm"));
     setWindowFlags(Qt::Tool);
-    setFont(kProgramFont);
+    setFont(ProgramFont());
     setFixedSize(423, 273);
     move(456, 182);
 
@@ -125,7 +128,7 @@ TRenameForm::TRenameForm(QWidget *owner)
     : QDialog(owner)
 {
     setWindowTitle(QStringLiteral("Rename"));
-    setFont(kProgramFont);
+    setFont(ProgramFont());
     resize(392, 148);
     move(745, 485);
 

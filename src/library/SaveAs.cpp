@@ -100,6 +100,42 @@ void ConvertPicture(const QString &source, const QString &target)
     }
 }
 
+// A video keeps its own container's extension: an ASF file named ".avi"
+// would mislead every player.
+void SaveVideoAs(QFileDialog &dialog, const QString &source, const QString &kind)
+{
+    dialog.setNameFilters({QStringLiteral("*.") + kind});
+    if (!Execute(dialog))
+        return;
+    const QString confirmed = FileNameOf(dialog);
+    const QString target = ChangeFileExt(confirmed, QLatin1Char('.') + kind);
+    dialog.selectFile(target);
+    if (MayWrite(confirmed, target))
+        CopyFile(source, target);
+}
+
+// The filter decides the type, whatever extension was typed.
+void SavePictureAs(QFileDialog &dialog, const QString &source, const QString &kind)
+{
+    if (!Execute(dialog))
+        return;
+    const QString confirmed = FileNameOf(dialog);
+    QString target = confirmed;
+    if (FilterIndex(dialog) == 1)
+        target = ChangeFileExt(confirmed, QStringLiteral(".jpg"));
+    else if (FilterIndex(dialog) == 2)
+        target = ChangeFileExt(confirmed, QStringLiteral(".bmp"));
+    dialog.selectFile(target);
+    if (!MayWrite(confirmed, target))
+        return;
+    if (kind == LastThreeLower(target))
+        CopyFile(source, target);
+    else if (kind == QStringLiteral("jpg"))
+        ConvertPicture(source, ChangeFileExt(target, QStringLiteral(".bmp")));
+    else
+        ConvertPicture(source, ChangeFileExt(target, QStringLiteral(".jpg")));
+}
+
 } // namespace
 
 void TForm1::SpeedButton3Click()
@@ -109,38 +145,10 @@ void TForm1::SpeedButton3Click()
         return;
     const QString source = SaveFolderPath(*name);
     const QString kind = LastThreeLower(source);
-
-    if (kind == QStringLiteral("avi") || kind == QStringLiteral("wmv")) {
-        // A video keeps its own container's extension: an ASF file named
-        // ".avi" would mislead every player.
-        SaveDialog3->setNameFilters({QStringLiteral("*.") + kind});
-        if (!Execute(*SaveDialog3))
-            return;
-        const QString confirmed = FileNameOf(*SaveDialog3);
-        const QString target = ChangeFileExt(confirmed, QLatin1Char('.') + kind);
-        SaveDialog3->selectFile(target);
-        if (MayWrite(confirmed, target))
-            CopyFile(source, target);
-        return;
-    }
-
-    if (!Execute(*SaveDialog2))
-        return;
-    const QString confirmed = FileNameOf(*SaveDialog2);
-    QString target = confirmed;
-    if (FilterIndex(*SaveDialog2) == 1)
-        target = ChangeFileExt(confirmed, QStringLiteral(".jpg"));
-    else if (FilterIndex(*SaveDialog2) == 2)
-        target = ChangeFileExt(confirmed, QStringLiteral(".bmp"));
-    SaveDialog2->selectFile(target);
-    if (!MayWrite(confirmed, target))
-        return;
-    if (kind == LastThreeLower(target))
-        CopyFile(source, target);
-    else if (kind == QStringLiteral("jpg"))
-        ConvertPicture(source, ChangeFileExt(target, QStringLiteral(".bmp")));
+    if (kind == QStringLiteral("avi") || kind == QStringLiteral("wmv"))
+        SaveVideoAs(*SaveDialog3, source, kind);
     else
-        ConvertPicture(source, ChangeFileExt(target, QStringLiteral(".jpg")));
+        SavePictureAs(*SaveDialog2, source, kind);
 }
 
 void TForm1::SaveDialog2TypeChange()
