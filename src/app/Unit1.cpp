@@ -475,11 +475,16 @@ void TForm1::CreateTimers()
 
 void TForm1::CreateSaveDialogs()
 {
+    // Qt's own dialog, so that the type change can reach the file-name box.
+    // Each filter is its bare pattern, which the dialog shows as it stands.
     SaveDialog2 = new QFileDialog(this);
+    SaveDialog2->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog2->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog2->setNameFilters({QStringLiteral("*.jpg (*.jpg)"), QStringLiteral("*.bmp (*.bmp)")});
+    SaveDialog2->setNameFilters({QStringLiteral("*.jpg"), QStringLiteral("*.bmp")});
     SaveDialog3 = new QFileDialog(this);
+    SaveDialog3->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog3->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog3->setNameFilters({QStringLiteral("*.avi")});
 }
 
 void TForm1::BindEvents()
@@ -576,7 +581,6 @@ void TForm1::BindEvents()
     connect(VideoGrabber1, &TVideoGrabber::DeviceLost, this, &TForm1::VideoGrabber1DeviceLost);
     connect(VideoGrabber1, &TVideoGrabber::RecordingFailed, this, &TForm1::VideoGrabber1RecordingFailed);
     connect(SaveDialog2, &QFileDialog::filterSelected, this, &TForm1::SaveDialog2TypeChange);
-    connect(SaveDialog3, &QFileDialog::filterSelected, this, &TForm1::SaveDialog2TypeChange);
 }
 
 void TForm1::Dispatch(TMessage &message)

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "library/FileSelection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
@@ -80,8 +81,7 @@ int TForm1::ListView1Compare(const TListItem &item1, const TListItem &item2)
 
 QColor TForm1::ListView1CustomDrawItem(const TListItem &item)
 {
-    const QString recordingName = CurrentRecordingFile.mid(CurrentRecordingFile.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!CurrentRecordingFile.isEmpty() && recordingName == item.Caption)
+    if (IsRecordingFile(item.Caption))
         return QColor(255, 0, 0);
     return QColor();
 }

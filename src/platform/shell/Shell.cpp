@@ -1,16 +1,11 @@
 #include "platform/shell/Shell.h"
+#include "platform/shell/StandIn.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QStringList>
 
 namespace {
-
-ShellRecorder &Recorder()
-{
-    static ShellRecorder recorder;
-    return recorder;
-}
 
 bool IsLink(const QString &text)
 {
@@ -34,12 +29,12 @@ bool ShellOpen(const QString &pathOrLink)
 
 bool ShellOpenUrl(const QUrl &url)
 {
-    if (Recorder())
-        return Recorder()(url);
+    if (StandIn<ShellRecorder>())
+        return StandIn<ShellRecorder>()(url);
     return QDesktopServices::openUrl(url);
 }
 
 void SetShellRecorder(ShellRecorder recorder)
 {
-    Recorder() = std::move(recorder);
+    StandIn<ShellRecorder>() = std::move(recorder);
 }

@@ -1,0 +1,168 @@
+#include "app/Unit1.h"
+
+#include "library/FileSelection.h"
+#include "platform/image/ImageEn.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ListView.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+
+namespace {
+
+constexpr qint64 kCopyChunk = 1 << 20;
+
+// The framework's ChangeFileExt: the name part's text from its last "." is
+// replaced, or the extension appended when the name has no ".".
+QString ChangeFileExt(const QString &fileName, const QString &extension)
+{
+    const qsizetype nameStart = fileName.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return (dot >= nameStart ? fileName.left(dot) : fileName) + extension;
+}
+
+QString LastThreeLower(const QString &text)
+{
+    return text.right(3).toLower();
+}
+
+int FilterIndex(const QFileDialog &dialog)
+{
+    return int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+}
+
+QString FileNameOf(const QFileDialog &dialog)
+{
+    return dialog.selectedFiles().value(0);
+}
+
+bool Execute(QFileDialog &dialog)
+{
+    return dialog.exec() == QDialog::Accepted && !FileNameOf(dialog).isEmpty();
+}
+
+void ShowSaveFailure(const QString &target, const QString &reason)
+{
+    MessageBox(QStringLiteral("\"%1\" could not be saved:\n%2").arg(target, reason), QStringLiteral("Wrong"),
+               MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The dialog asked before replacing the name it returned; a file under the
+// name with the filter's extension is asked about here.
+bool MayWrite(const QString &confirmed, const QString &target)
+{
+    if (target == confirmed || !QFileInfo(target).isFile())
+        return true;
+    return MessageBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target),
+                      QStringLiteral("Confirm Save As"), MB_YESNO | MB_ICONEXCLAMATION)
+           == IDYES;
+}
+
+// A byte copy written beside the target and renamed over it once whole, so a
+// failed copy leaves no half-written target.
+void CopyFile(const QString &source, const QString &target)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        ShowSaveFailure(target, input.errorString());
+        return;
+    }
+    QSaveFile output(target);
+    if (!output.open(QIODevice::WriteOnly)) {
+        ShowSaveFailure(target, output.errorString());
+        return;
+    }
+    while (!input.atEnd()) {
+        const QByteArray chunk = input.read(kCopyChunk);
+        if (chunk.isEmpty() && input.error() != QFileDevice::NoError) {
+            output.cancelWriting();
+            ShowSaveFailure(target, input.errorString());
+            return;
+        }
+        if (output.write(chunk) != chunk.size())
+            break;
+    }
+    if (!output.commit())
+        ShowSaveFailure(target, output.errorString());
+}
+
+void ConvertPicture(const QString &source, const QString &target)
+{
+    TImageEn image;
+    try {
+        image.GetImageEnIO()->LoadFromFile(source);
+        image.GetImageEnIO()->SaveToFile(target);
+    } catch (const Exception &failure) {
+        ShowSaveFailure(target, failure.Message());
+    }
+}
+
+// A video keeps its own container's extension: an ASF file named ".avi"
+// would mislead every player.
+void SaveVideoAs(QFileDialog &dialog, const QString &source, const QString &kind)
+{
+    dialog.setNameFilters({QStringLiteral("*.") + kind});
+    if (!Execute(dialog))
+        return;
+    const QString confirmed = FileNameOf(dialog);
+    const QString target = ChangeFileExt(confirmed, QLatin1Char('.') + kind);
+    dialog.selectFile(target);
+    if (MayWrite(confirmed, target))
+        CopyFile(source, target);
+}
+
+// The filter decides the type, whatever extension was typed.
+void SavePictureAs(QFileDialog &dialog, const QString &source, const QString &kind)
+{
+    if (!Execute(dialog))
+        return;
+    const QString confirmed = FileNameOf(dialog);
+    QString target = confirmed;
+    if (FilterIndex(dialog) == 1)
+        target = ChangeFileExt(confirmed, QStringLiteral(".jpg"));
+    else if (FilterIndex(dialog) == 2)
+        target = ChangeFileExt(confirmed, QStringLiteral(".bmp"));
+    dialog.selectFile(target);
+    if (!MayWrite(confirmed, target))
+        return;
+    if (kind == LastThreeLower(target))
+        CopyFile(source, target);
+    else if (kind == QStringLiteral("jpg"))
+        ConvertPicture(source, ChangeFileExt(target, QStringLiteral(".bmp")));
+    else
+        ConvertPicture(source, ChangeFileExt(target, QStringLiteral(".jpg")));
+}
+
+} // namespace
+
+void TForm1::SpeedButton3Click()
+{
+    const std::optional<QString> name = SelectedFileName(*ListView1);
+    if (!name || RefuseRecordingFile(*name))
+        return;
+    const QString source = SaveFolderPath(*name);
+    const QString kind = LastThreeLower(source);
+    if (kind == QStringLiteral("avi") || kind == QStringLiteral("wmv"))
+        SaveVideoAs(*SaveDialog3, source, kind);
+    else
+        SavePictureAs(*SaveDialog2, source, kind);
+}
+
+void TForm1::SaveDialog2TypeChange()
+{
+    auto *box = SaveDialog2->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!box)
+        return;
+    const QString text = box->text();
+    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return;
+    const int index = FilterIndex(*SaveDialog2);
+    if (index == 1)
+        box->setText(text.left(dot + 1) + QStringLiteral("jpg"));
+    else if (index == 2)
+        box->setText(text.left(dot + 1) + QStringLiteral("bmp"));
+}

@@ -1,0 +1,43 @@
+#include "platform/shell/Mail.h"
+
+#include "platform/shell/Programs.h"
+#include "platform/ui/SysUtils.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString kMailProgram = QStringLiteral("xdg-email");
+const QString kSmtpPrefix = QStringLiteral("SMTP:");
+
+QString PlainAddress(const QString &address)
+{
+    return address.startsWith(kSmtpPrefix, Qt::CaseInsensitive) ? address.mid(kSmtpPrefix.size()) : address;
+}
+
+} // namespace
+
+QStringList MailArguments(const MapiMessage &message)
+{
+    QStringList arguments{QStringLiteral("--utf8")};
+    // Every value follows its option, so none is ever read as an option itself.
+    for (const MapiRecipDesc &recipient : message.lpRecips)
+        arguments << QStringLiteral("--to") << PlainAddress(recipient.lpszAddress);
+    if (!message.lpszSubject.isNull())
+        arguments << QStringLiteral("--subject") << message.lpszSubject;
+    if (!message.lpszNoteText.isNull())
+        arguments << QStringLiteral("--body") << message.lpszNoteText;
+    for (const MapiFileDesc &file : message.lpFiles)
+        arguments << QStringLiteral("--attach") << file.lpszPathName;
+    return arguments;
+}
+
+unsigned long MAPISendMail(QWidget *, const MapiMessage &message, unsigned long)
+{
+    const QString program = FindProgram(kMailProgram);
+    if (program.isEmpty())
+        return MAPI_E_USER_ABORT;
+    if (!StartProgram(program, MailArguments(message)))
+        throw Exception(QStringLiteral("Could not start %1").arg(program));
+    return SUCCESS_SUCCESS;
+}
