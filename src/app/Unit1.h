@@ -233,6 +233,8 @@ public:
     void ToolButton14Click();
     void InstallHotkeyHook();
     void RemoveHotkeyHook();
+    void RunHotkeyAction(int slot);
+    bool HotkeyCameraConnected() const;
 
     // File list: scan, thumbnails, icons
     void RefreshFileList(bool rebuild);
