@@ -35,7 +35,6 @@ constexpr std::uint32_t kWmHookKey = 0x0400 + 100;
 constexpr int kSlotCount = 99;
 constexpr std::int64_t kPreviousStateFlag = std::int64_t{1} << 30;
 constexpr std::int64_t kTransitionFlag = std::int64_t{1} << 31;
-constexpr int kPollIntervalMs = 50;
 constexpr int kSendTimeoutMs = 1000;
 
 // A connected socket to the main window's window class, or -1.
@@ -177,10 +176,8 @@ private:
             pollfd watched[2] = {{ConnectionNumber(m_data), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
             while (!(watched[1].revents & POLLIN)) {
                 XRecordProcessReplies(m_data);
-                // The server may hold recorded data back until a request
-                // makes it go round its loop.
-                XSync(m_control, False);
-                ::poll(watched, 2, kPollIntervalMs);
+                // No timeout: an idle hook costs nothing.
+                ::poll(watched, 2, -1);
             }
             XRecordDisableContext(m_control, m_context);
             XSync(m_control, False);

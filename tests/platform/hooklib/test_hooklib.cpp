@@ -113,6 +113,18 @@ private Q_SLOTS:
         QCOMPARE(Reports(), expected);
     }
 
+    // Nothing else happens on the display to push the recorded key along.
+    void aKeyArrivesPromptlyOnAnIdleDisplay()
+    {
+        QTest::qWait(1000);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("F9")}));
+        QTRY_COMPARE_WITH_TIMEOUT(Reports().size(), 2, 5000);
+        qInfo("F9 reported %lld ms after xdotool started", static_cast<long long>(clock.elapsed()));
+        QVERIFY(clock.elapsed() < 500);
+    }
+
     void aHeldKeyRepeatsAsPresses()
     {
         // The server repeats a key held past its repeat delay.
