@@ -37,13 +37,21 @@ constexpr std::int64_t kPreviousStateFlag = std::int64_t{1} << 30;
 constexpr std::int64_t kTransitionFlag = std::int64_t{1} << 31;
 constexpr int kSendTimeoutMs = 1000;
 
+// Keys typed elsewhere go only to a listener of our own user.
+bool ListenerIsOurOwn(int socketFd)
+{
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(socketFd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+}
+
 // A connected socket to the main window's window class, or -1.
 int ConnectToMainWindow()
 {
     const std::string path = WindowClassPath::SocketPath(kMainWindowClassName);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    if (path.empty() || path.size() >= sizeof address.sun_path)
         return -1;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -51,7 +59,8 @@ int ConnectToMainWindow()
         return -1;
     timeval timeout = {kSendTimeoutMs / 1000, (kSendTimeoutMs % 1000) * 1000};
     ::setsockopt(socketFd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    if (::connect(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+    if (::connect(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || !ListenerIsOurOwn(socketFd)) {
         ::close(socketFd);
         return -1;
     }
