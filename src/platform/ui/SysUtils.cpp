@@ -9,6 +9,7 @@ namespace {
 
 constexpr qint64 MillisecondsPerDay = 86400000;
 const QDate DayZero(1899, 12, 30);
+std::function<TDateTime()> nowSource;
 
 struct DayAndTime
 {
@@ -129,7 +130,14 @@ int FoldedByte(char byte)
 
 TDateTime Now()
 {
+    if (nowSource)
+        return nowSource();
     return ToDateTime(QDateTime::currentDateTime());
+}
+
+void SetNowSource(std::function<TDateTime()> source)
+{
+    nowSource = std::move(source);
 }
 
 TDateTime ToDateTime(const QDateTime &dateTime)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 // The framework's exception: handlers raise it, the application object shows
 // its text in an error box and the event loop goes on.
@@ -31,6 +32,8 @@ public:
 using TDateTime = double;
 
 TDateTime Now();
+// Tests install a clock in place of the system's (empty: the system's again).
+void SetNowSource(std::function<TDateTime()> source);
 TDateTime ToDateTime(const QDateTime &dateTime);
 QDateTime FromDateTime(TDateTime value);
 
