@@ -249,7 +249,6 @@ public:
     void InstallHotkeyHook();
     void RemoveHotkeyHook();
     void RunHotkeyAction(int slot);
-    bool HotkeyCameraConnected() const;
 
     // File list: scan, thumbnails, icons
     void RefreshFileList(bool rebuild);

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/CommandSupport.h"
 #include "hotkeys/KeyOptionUnit.h"
 #include "platform/hooklib/DynamicLibrary.h"
 #include "platform/hooklib/VirtualKeys.h"
@@ -35,6 +36,11 @@ int ModifierMask()
 {
     return (IsVirtualKeyDown(VK_CONTROL) ? 1 : 0) + (IsVirtualKeyDown(VK_MENU) ? 2 : 0)
            + (IsVirtualKeyDown(VK_SHIFT) ? 4 : 0);
+}
+
+bool CameraConnected(const TForm1 &form)
+{
+    return ControlImage(form.ToolButton1) == kDisconnectImage;
 }
 
 // A click runs the button's handler whatever the button's own state.
@@ -77,14 +83,9 @@ void TForm1::WMHookKey(TMessage &message)
     }
 }
 
-bool TForm1::HotkeyCameraConnected() const
-{
-    return ToolButton1->property("ImageIndex").toInt() == kDisconnectImage;
-}
-
 void TForm1::RunHotkeyAction(int slot)
 {
-    const bool connected = HotkeyCameraConnected();
+    const bool connected = CameraConnected(*this);
     const bool idle = ToolButton4->isEnabled();
     switch (slot) {
     case hsRecord:

@@ -2,10 +2,12 @@
 // into another program with xdotool run the slots' actions; the keyboard
 // options dialog and the program's end remove the hook.
 
+#include "app/CommandSupport.h"
 #include "app/Unit1.h"
 #include "hotkeys/KeyOptionUnit.h"
 #include "platform/hooklib/XKeyboard.h"
 #include "platform/ui/Application.h"
+#include "hotkeys/HookTestMain.h"
 #include "hotkeys/HotKeyFile.h"
 
 #include <QDir>
@@ -44,8 +46,11 @@ private Q_SLOTS:
 
         Form1 = new TForm1;
         KeyOptionForm = new TKeyOptionForm;
+        // The test watches the clicks; the commands themselves are tested with the main window.
+        for (QToolButton *button : {Form1->ToolButton4, Form1->ToolButton9, Form1->ToolButton13, Form1->ToolButton3})
+            disconnect(button, nullptr, Form1, nullptr);
         KeyOptionForm->FormCreate();
-        Form1->ToolButton1->setProperty("ImageIndex", 7);
+        SetControlImage(Form1->ToolButton1, Form1->ImageList1, 7);
         Form1->ToolButton4->setEnabled(true);
         for (QToolButton *button : {Form1->ToolButton4, Form1->ToolButton9, Form1->ToolButton13, Form1->ToolButton3})
             connect(button, &QToolButton::clicked, this, [this, button] { m_clicks << button->text(); });
@@ -118,12 +123,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir runtimeFolder;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestHotkeyHook test;
-    return QTest::qExec(&test, argc, argv);
+    return RunHookTest<TestHotkeyHook>(argc, argv);
 }
 
 #include "test_hotkeyhook.moc"

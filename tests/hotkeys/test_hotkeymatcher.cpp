@@ -1,6 +1,7 @@
 // Keys reported by the hook library, matched against the hotkey table: the
 // toolbar button each slot clicks, and when it clicks nothing.
 
+#include "app/CommandSupport.h"
 #include "app/Unit1.h"
 #include "hotkeys/KeyOptionUnit.h"
 #include "platform/hooklib/VirtualKeys.h"
@@ -66,7 +67,7 @@ private:
 
     void SetState(bool connected, bool recording)
     {
-        Form1->ToolButton1->setProperty("ImageIndex", connected ? 7 : 6);
+        SetControlImage(Form1->ToolButton1, Form1->ImageList1, connected ? 7 : 6);
         Form1->ToolButton4->setEnabled(!recording);
     }
 
@@ -75,6 +76,9 @@ private Q_SLOTS:
     {
         Form1 = new TForm1;
         KeyOptionForm = new TKeyOptionForm;
+        // The test watches the clicks; the commands themselves are tested with the main window.
+        for (QToolButton *button : {Form1->ToolButton4, Form1->ToolButton9, Form1->ToolButton13, Form1->ToolButton3})
+            disconnect(button, nullptr, Form1, nullptr);
         SetKeyStateSource([this](int key) {
             return (key == VK_CONTROL && (m_mask & 1)) || (key == VK_MENU && (m_mask & 2))
                    || (key == VK_SHIFT && (m_mask & 4));
