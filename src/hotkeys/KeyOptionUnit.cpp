@@ -192,7 +192,13 @@ void TKeyOptionForm::FormCreate()
         for (int slot = hsRecord; slot <= hsSnapshot; ++slot)
             m_icons[slot]->setPixmap(Form1->ImageList1->GetBitmap(kSlotImages[slot]));
     }
-    LoadHotKeys();
+    try {
+        LoadHotKeys();
+    } catch (const Exception &error) {
+        // A damaged HotKey.ini must not keep the program from starting: say
+        // so and go on with the slots read before the bad value.
+        Application->ShowException(error);
+    }
 }
 
 void TKeyOptionForm::FormShow()

@@ -65,6 +65,16 @@ private Q_SLOTS:
         m_form->hide();
     }
 
+    void aDamagedFileAtCreationIsShownAndTheProgramGoesOn()
+    {
+        QVERIFY(WriteHotKeyFile("[HotKey]\nCount=2\nHotKey0=z\nCASKey0=2\nHotKey1=x\nCASKey1=Ctrl\n"));
+        TKeyOptionForm form;
+        form.FormCreate();
+        QCOMPARE(m_messages, QStringList{QStringLiteral("'Ctrl' is not a valid integer value")});
+        QCOMPARE(form.Edit1->text(), QStringLiteral("Alt + F11"));
+        QCOMPARE(HotKeyVK[hsStop], 120);
+    }
+
     void layoutAndFocus()
     {
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Keyboard Option"));
@@ -232,5 +242,10 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKeyOptionForm)
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    TestKeyOptionForm test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_keyoptionform.moc"
