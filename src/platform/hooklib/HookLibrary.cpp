@@ -122,9 +122,7 @@ public:
         if (!control)
             return;
         Display *data = XOpenDisplay(nullptr);
-        int major = 0;
-        int minor = 0;
-        if (!data || !XRecordQueryVersion(control, &major, &minor)) {
+        if (!data || !HasRecordExtension(control)) {
             CloseDisplays(control, data);
             return;
         }
@@ -171,6 +169,19 @@ public:
     }
 
 private:
+    // Asked plainly first: Xlib warns on stderr when an extension it is
+    // told to use is missing.
+    static bool HasRecordExtension(Display *display)
+    {
+        int opcode = 0;
+        int firstEvent = 0;
+        int firstError = 0;
+        int major = 0;
+        int minor = 0;
+        return XQueryExtension(display, "RECORD", &opcode, &firstEvent, &firstError)
+               && XRecordQueryVersion(display, &major, &minor);
+    }
+
     static void CloseDisplays(Display *control, Display *data)
     {
         if (data)
