@@ -248,6 +248,7 @@ public:
     void ToolButton14Click();
     void InstallHotkeyHook();
     void RemoveHotkeyHook();
+    void RunHotkeyAction(int slot);
 
     // File list: scan, thumbnails, icons
     void RefreshFileList(bool rebuild);
