@@ -74,9 +74,13 @@ std::uint8_t KeyCodeOf(const QString &value)
         if (code < 256 && WrittenAsNumber(static_cast<std::uint8_t>(code)))
             return static_cast<std::uint8_t>(code);
     }
-    if (value.isEmpty() || value.front().unicode() > 255)
+    if (value.isEmpty())
         return 0;
-    return static_cast<std::uint8_t>(value.front().unicode());
+    if (value.front().unicode() <= 255)
+        return static_cast<std::uint8_t>(value.front().unicode());
+    // A key byte of 0x80..0x9F that an 8-bit program wrote reads as its cp1252 character.
+    const std::optional<QByteArray> byte = ToCp1252(value.left(1));
+    return byte ? static_cast<std::uint8_t>(byte->front()) : 0;
 }
 
 QString SlotKey(const char *prefix, int slot)

@@ -81,6 +81,10 @@ private Q_SLOTS:
         QTest::newRow("a punctuation key of 128 or more")
             << QByteArray("[HotKey]\nCount=1\nHotKey0=\xC2\xBA\nCASKey0=4\n") << 1 << QList<int>{186, 7, 7, 7, 7}
             << QList<int>{4, 7, 7, 7, 7} << QStringList{QStringLiteral("Shift + ;"), before, before, before};
+        QTest::newRow("raw bytes of an 8-bit Windows program, 0x80 to 0x9F included")
+            << QByteArray("[HotKey]\nCount=2\nHotKey0=\xBA\nCASKey0=4\nHotKey1=\x92\nCASKey1=0\n") << 2
+            << QList<int>{186, 146, 7, 7, 7} << QList<int>{4, 0, 7, 7, 7}
+            << QStringList{QStringLiteral("Shift + ;"), QString(), before, before};
         QTest::newRow("a negative Count reads nothing")
             << QByteArray("[HotKey]\nCount=-2\nHotKey0=x\nCASKey0=0\n")
             << -2 << QList<int>{7, 7, 7, 7, 7} << QList<int>{7, 7, 7, 7, 7}

@@ -409,3 +409,8 @@ QString IniFile::InFolder(const QString &folder, const QString &name)
     }
     return folder + u'/' + match;
 }
+
+std::optional<QByteArray> ToCp1252(const QString &text)
+{
+    return Cp1252Bytes(text);
+}

@@ -2,7 +2,10 @@
 
 #include "platform/ui/SysUtils.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // A refused write: "Unable to write to %s".
 class EIniFileException : public Exception
@@ -46,3 +49,7 @@ public:
 private:
     QString m_fileName;
 };
+
+// The text as cp1252 bytes, as an 8-bit Windows program wrote it; nothing when
+// cp1252 cannot hold it.
+std::optional<QByteArray> ToCp1252(const QString &text);
