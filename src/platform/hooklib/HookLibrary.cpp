@@ -2,8 +2,7 @@
 // WM_HOOKKEY, through the window-class socket. Plain C++ and Xlib, no Qt.
 
 #include "platform/hooklib/VirtualKeys.h"
-#include "platform/ui/WindowClassPath.h"
-#include "platform/ui/WindowMessageRecord.h"
+#include "platform/ui/WindowClassPeer.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -35,37 +34,6 @@ constexpr std::uint32_t kWmHookKey = 0x0400 + 100;
 constexpr int kSlotCount = 99;
 constexpr std::int64_t kPreviousStateFlag = std::int64_t{1} << 30;
 constexpr std::int64_t kTransitionFlag = std::int64_t{1} << 31;
-constexpr int kSendTimeoutMs = 1000;
-
-// Keys typed elsewhere go only to a listener of our own user.
-bool ListenerIsOurOwn(int socketFd)
-{
-    ucred peer = {};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(socketFd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
-}
-
-// A connected socket to the main window's window class, or -1.
-int ConnectToMainWindow()
-{
-    const std::string path = WindowClassPath::SocketPath(kMainWindowClassName);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
-        return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socketFd < 0)
-        return -1;
-    timeval timeout = {kSendTimeoutMs / 1000, (kSendTimeoutMs % 1000) * 1000};
-    ::setsockopt(socketFd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    if (::connect(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        || !ListenerIsOurOwn(socketFd)) {
-        ::close(socketFd);
-        return -1;
-    }
-    return socketFd;
-}
 
 // One connection carries the records in order. The listener closes a
 // connection that stays silent for a few seconds, so one idle for a while is
@@ -78,16 +46,14 @@ public:
 
     void Post(const WindowMessageRecord::Fields &fields)
     {
-        unsigned char record[WindowMessageRecord::Size];
-        WindowMessageRecord::Encode(fields, record);
         const auto now = std::chrono::steady_clock::now();
         if (now - m_lastUse > kIdleLimit)
             Close();
         m_lastUse = now;
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (m_socket < 0)
-                m_socket = ConnectToMainWindow();
-            if (m_socket >= 0 && ::send(m_socket, record, sizeof record, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof record))
+                m_socket = WindowClassPeer::Connect(kMainWindowClassName);
+            if (m_socket >= 0 && WindowClassPeer::Send(m_socket, fields))
                 return;
             Close();
         }
