@@ -55,15 +55,7 @@ void TForm1::SpeedButton13Click()
 
 void TForm1::SpeedButton11Click()
 {
-    const QPixmap glyph = ImageList6->GetBitmap(SpeedButton11->Down() ? 1 : 0);
-    SpeedButton11->SetGlyph(glyph);
-    SpeedButton13->SetGlyph(glyph);
-    if (SpeedButton11->Down()) {
-        TrackBar1Tag = TrackBar1->value();
-        TrackBar1->setValue(TrackBar1->maximum());
-    } else {
-        TrackBar1->setValue(TrackBar1Tag);
-    }
+    ToggleMute(SpeedButton11, SpeedButton13, TrackBar1, TrackBar1Tag);
     VideoGrabber1->SetAudioInputLevel(TrackBar1->maximum() - TrackBar1->value());
 }
 

@@ -362,17 +362,22 @@ void TSettingForm::tbrAudioInputBalanceChange()
     Grabber->SetAudioInputBalance(tbrAudioInputBalance->value());
 }
 
+void ToggleMute(TSpeedButton *button, TSpeedButton *mirror, QSlider *slider, int &tag)
+{
+    const QPixmap glyph = Form1->ImageList6->GetBitmap(button->Down() ? 1 : 0);
+    button->SetGlyph(glyph);
+    mirror->SetGlyph(glyph);
+    if (button->Down()) {
+        tag = slider->value();
+        slider->setValue(slider->maximum());
+    } else {
+        slider->setValue(tag);
+    }
+}
+
 void TSettingForm::SpeedButton11Click()
 {
-    const QPixmap glyph = Form1->ImageList6->GetBitmap(SpeedButton11->Down() ? 1 : 0);
-    SpeedButton11->SetGlyph(glyph);
-    Form1->SpeedButton13->SetGlyph(glyph);
-    if (SpeedButton11->Down()) {
-        tbrAudioInputLevelTag = tbrAudioInputLevel->value();
-        tbrAudioInputLevel->setValue(tbrAudioInputLevel->maximum());
-    } else {
-        tbrAudioInputLevel->setValue(tbrAudioInputLevelTag);
-    }
+    ToggleMute(SpeedButton11, Form1->SpeedButton13, tbrAudioInputLevel, tbrAudioInputLevelTag);
     Grabber->SetAudioInputLevel(tbrAudioInputLevel->maximum() - tbrAudioInputLevel->value());
 }
 
@@ -415,20 +420,22 @@ void TSettingForm::Edit2KeyPress()
     Grabber->SetFrameRate(double(TrackBar3->value()));
 }
 
-void TSettingForm::SpeedButton19Click()
+void TSettingForm::ShowCompressorDialog(int dialog)
 {
-    Grabber->ShowDialog(dlg_VideoCompressor);
+    Grabber->ShowDialog(TDialog(dialog));
     raise();
     activateWindow();
     Grabber->StartPreview();
 }
 
+void TSettingForm::SpeedButton19Click()
+{
+    ShowCompressorDialog(dlg_VideoCompressor);
+}
+
 void TSettingForm::SpeedButton21Click()
 {
-    Grabber->ShowDialog(dlg_AudioCompressor);
-    raise();
-    activateWindow();
-    Grabber->StartPreview();
+    ShowCompressorDialog(dlg_AudioCompressor);
 }
 
 void TSettingForm::Button4Click()

@@ -74,6 +74,9 @@ public:
 
     // The level slider's tag: its position kept by the last mute.
     int tbrAudioInputLevelTag = 0;
+    // The one level monitor, made at creation; the main window's audio panel
+    // reads it too.
+    TBassRecord *LevelMonitor = nullptr;
 
     void FormCreate();
     void FormClose();
@@ -123,13 +126,17 @@ private:
     void CreateButtons();
     void BindEvents();
     void Button1Pressed();
+    void ShowCompressorDialog(int dialog);
     QString StartupShortcutPath();
 
-    // The main window's audio panel reads the monitor.
-    friend class TForm1;
-    TBassRecord *LevelMonitor = nullptr;
     bool m_saveErrorShown = false;
 };
+
+// A mute click on a level slider (the button's down state already flipped):
+// both buttons show the muted or the sound-on picture of the main window's
+// ImageList6; down keeps the position in tag and moves the slider to the
+// bottom, up moves it back to the kept position.
+void ToggleMute(TSpeedButton *button, TSpeedButton *mirror, QSlider *slider, int &tag);
 
 extern TSettingForm *SettingForm;
 // The main window's capture component, taken when the dialog is made.
