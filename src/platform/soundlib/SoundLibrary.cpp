@@ -15,6 +15,10 @@ using capture::GstElementPtr;
 
 // Peaks older than this belong to a capture that stopped giving sound.
 constexpr gint64 kStalePeaksUs = 250 * 1000;
+// The meter reads every 100 ms: buffers of 40 ms keep it current at a
+// quarter of the wake-ups of the sound server's usual 10 ms.
+constexpr gint64 kBufferUs = 40 * 1000;
+constexpr gint64 kSourceBufferUs = 4 * kBufferUs;
 
 // Written by the streaming thread, read by the level query.
 struct Peaks
@@ -83,6 +87,12 @@ bool ElementsPresent()
 
 // source ! audioconvert ! audioresample ! 16-bit stereo at the rate ! fakesink,
 // the peaks taken from every buffer that reaches the sink.
+void SetIfPresent(GstElement *element, const char *property, gint64 value)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), property))
+        g_object_set(element, property, value, nullptr);
+}
+
 GstElementPtr MakeLevelPipeline(GstElementPtr source, int frequency, int channels,
                                 const std::shared_ptr<Peaks> &peaks)
 {
@@ -94,6 +104,8 @@ GstElementPtr MakeLevelPipeline(GstElementPtr source, int frequency, int channel
                                                  G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, frequency,
                                                  "channels", G_TYPE_INT, channels, nullptr));
     g_object_set(format.get(), "caps", caps.get(), nullptr);
+    SetIfPresent(source.get(), "latency-time", kBufferUs);
+    SetIfPresent(source.get(), "buffer-time", kSourceBufferUs);
     g_object_set(sink.get(), "sync", FALSE, "async", FALSE, nullptr);
     GstElementPtr pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("level-capture"))));
     if (!capture::AddAndLink(GST_BIN(pipeline.get()),
