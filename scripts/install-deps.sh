@@ -15,7 +15,7 @@ packages=(
   xvfb xauth xdotool trayer x11-utils
   pulseaudio pulseaudio-utils
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps ffmpeg
-  fonts-dejavu-core
+  fonts-dejavu-core desktop-file-utils
 )
 
 missing=()

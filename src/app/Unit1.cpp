@@ -355,6 +355,8 @@ void TForm1::CreateAudioPanel()
     ProgressBar1->setGeometry(10, 24, 14, 110);
     TrackBar1 = new QSlider(Qt::Vertical, Panel3);
     TrackBar1->setRange(0, 65535);
+    // Position 0 at the top: the full level.
+    TrackBar1->setInvertedAppearance(true);
     TrackBar1->setTickInterval(6553);
     TrackBar1->setTickPosition(QSlider::TicksRight);
     TrackBar1->setValue(1);

@@ -237,6 +237,9 @@ public:
     void SpeedButton11Click();
     void SpeedButton12Click();
     void SpeedButton13Click();
+    void SetAudioControlsEnabled(bool on);
+    // TrackBar1's tag: its position kept by the last mute click.
+    int TrackBar1Tag = 0;
 
     // Schedule panel
     void ToolButton8Click();

@@ -1,17 +1,119 @@
 #include "app/Unit1.h"
 
-// The audio input panel and the audio device sync. Each handler is bound now;
-// what it does arrives with the audio settings.
+#include "platform/capture/TVideoGrabber.h"
+#include "platform/soundlib/TBassRecord.h"
+#include "platform/ui/ImageList.h"
+#include "settings/SettingUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QSlider>
+
+#include <algorithm>
 
 void TForm1::VideoGrabber1AudioDeviceSelected()
 {
-    if (!MainFormShown)
+    if (!MainFormShown || !SettingForm)
         return;
+    TSettingForm *settings = SettingForm;
+    QSlider *level = settings->tbrAudioInputLevel;
+    TSettingForm::SelectItem(settings->cboAudioDevices, VideoGrabber1->AudioDevice());
+    const int input = VideoGrabber1->AudioInput();
+    settings->FillComboBox(settings->cboAudioInputs, VideoGrabber1->AudioInputs(), input);
+    level->setValue(level->maximum() - VideoGrabber1->AudioInputLevel());
+    settings->tbrAudioInputBalance->setValue(VideoGrabber1->AudioInputBalance());
+    Timer4->Tag = 0;
+    VideoGrabber1->SetAudioInput(settings->cboAudioInputs->currentIndex());
+    level->setValue(level->maximum() - VideoGrabber1->AudioInputLevel());
+    Timer4->stop();
+    if (settings->LevelMonitor->Ready) {
+        settings->LevelMonitor->SelectInput(settings->cboAudioDevices->currentIndex(),
+                                            settings->cboAudioInputs->currentIndex());
+        Timer4->Tag = 1;
+        Timer4->start();
+    }
+    if (ConfigLoadPending) {
+        settings->LoadConfig(ConfigFilePath());
+        ConfigLoadPending = false;
+        VideoGrabber1->SetAudioInput(settings->cboAudioInputs->currentIndex());
+        level->setValue(level->maximum() - VideoGrabber1->AudioInputLevel());
+    }
 }
 
-void TForm1::Timer4Timer() {}
-void TForm1::TrackBar1Change() {}
-void TForm1::CheckBox1Click() {}
-void TForm1::SpeedButton11Click() {}
-void TForm1::SpeedButton12Click() {}
-void TForm1::SpeedButton13Click() {}
+void TForm1::SpeedButton12Click()
+{
+    Panel3->hide();
+    Panel5->show();
+}
+
+void TForm1::SpeedButton13Click()
+{
+    Panel5->hide();
+    Panel3->show();
+}
+
+void TForm1::SpeedButton11Click()
+{
+    ToggleMute(SpeedButton11, SpeedButton13, TrackBar1, TrackBar1Tag);
+    VideoGrabber1->SetAudioInputLevel(TrackBar1->maximum() - TrackBar1->value());
+}
+
+void TForm1::TrackBar1Change()
+{
+    const int maximum = TrackBar1->maximum();
+    const int position = TrackBar1->value();
+    if (position == maximum) {
+        SpeedButton11->setChecked(true);
+        SpeedButton11->SetGlyph(ImageList6->GetBitmap(1));
+    } else if (SpeedButton11->Down()) {
+        SpeedButton11->setChecked(false);
+        SpeedButton11->SetGlyph(ImageList6->GetBitmap(0));
+    }
+    VideoGrabber1->SetAudioInputLevel(maximum - position);
+    TBassRecord *monitor = SettingForm ? SettingForm->LevelMonitor : nullptr;
+    if (monitor && monitor->Ready)
+        monitor->SetGain((maximum - position) * 100 / maximum);
+}
+
+void TForm1::Timer4Timer()
+{
+    if (Timer4->Tag == 0)
+        return;
+    TBassRecord *monitor = SettingForm ? SettingForm->LevelMonitor : nullptr;
+    if (!monitor)
+        return;
+    int level = 0;
+    if (monitor->Ready)
+        level = monitor->GetLevel();
+    else
+        Timer4->stop();
+    ProgressBar1->setValue(std::clamp(level, ProgressBar1->minimum(), ProgressBar1->maximum()));
+    SettingForm->ProgressBar1->setValue(ProgressBar1->value());
+}
+
+void TForm1::CheckBox1Click()
+{
+    const bool on = CheckBox1->isChecked();
+    SettingForm->CheckBox1->setChecked(on);
+    SetAudioControlsEnabled(CheckBox1->isChecked());
+    SettingForm->CheckBox1Click();
+}
+
+void TForm1::SetAudioControlsEnabled(bool on)
+{
+    CheckBox1->setChecked(on);
+    TrackBar1->setEnabled(on);
+    ProgressBar1->setEnabled(on);
+    if (!on)
+        ProgressBar1->setValue(0);
+    SpeedButton11->setVisible(on);
+    SpeedButton13->setVisible(on);
+    SettingForm->CheckBox1->setChecked(on);
+    SettingForm->tbrAudioInputLevel->setEnabled(on);
+    SettingForm->ProgressBar1->setEnabled(on);
+    if (!on)
+        SettingForm->ProgressBar1->setValue(0);
+    SettingForm->SpeedButton11->setVisible(on);
+    SettingForm->tbrAudioInputBalance->setEnabled(on);
+}

@@ -1,4 +1,5 @@
 #include "platform/capture/CaptureTestSupport.h"
+#include "platform/capture/PrivateSoundServer.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -32,7 +33,7 @@ private:
     void SelectServerSource(TVideoGrabber &grabber) const;
 
     QTemporaryDir m_folder;
-    QProcess m_server;
+    PrivateSoundServer m_server;
     QProcess m_tone;
     std::unique_ptr<TVideoGrabber> m_grabber;
 };
@@ -41,25 +42,13 @@ const QString ServerSource = QStringLiteral("Monitor of Null Output");
 
 bool TestCaptureSoundServer::Pactl(const QStringList &arguments) const
 {
-    return MediaCheck::Run(QStringLiteral("pactl"), arguments);
+    return PrivateSoundServer::Pactl(arguments);
 }
 
 void TestCaptureSoundServer::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    const QString runtime = Path(QStringLiteral("run"));
-    QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(Path(QStringLiteral("home"))));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // Set before the first device question: the device monitor reads them once.
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    qputenv("HOME", Path(QStringLiteral("home")).toUtf8());
-    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--system=false"), QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
-                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink")});
-    QVERIFY(m_server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(Pactl({QStringLiteral("info")}), 10000);
+    QVERIFY(m_server.Start());
     m_tone.start(QStringLiteral("gst-launch-1.0"),
                  {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"),
                   QStringLiteral("freq=1000"), QStringLiteral("!"), QStringLiteral("pulsesink"),
@@ -70,13 +59,7 @@ void TestCaptureSoundServer::initTestCase()
 void TestCaptureSoundServer::cleanupTestCase()
 {
     m_grabber.reset();
-    for (QProcess *process : {&m_tone, &m_server}) {
-        process->terminate();
-        if (!process->waitForFinished(5000)) {
-            process->kill();
-            process->waitForFinished();
-        }
-    }
+    PrivateSoundServer::Stop(m_tone);
 }
 
 void TestCaptureSoundServer::init()

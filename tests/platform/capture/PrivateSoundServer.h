@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/capture/MediaCheck.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A PulseAudio of the test's own with a null output ("nullsink"), whose monitor
+// is the microphone "Monitor of Null Output". Start it before the first device
+// question: the device monitor reads XDG_RUNTIME_DIR and HOME once.
+class PrivateSoundServer
+{
+public:
+    ~PrivateSoundServer() { Stop(m_server); }
+
+    // True once the server answers.
+    bool Start()
+    {
+        const QString runtime = m_folder.filePath(QStringLiteral("run"));
+        const QString home = m_folder.filePath(QStringLiteral("home"));
+        if (!m_folder.isValid() || !QDir().mkpath(runtime) || !QDir().mkpath(home))
+            return false;
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        qputenv("HOME", home.toUtf8());
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(QStringLiteral("pulseaudio"),
+                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("--system=false"), QStringLiteral("-L"),
+                        QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
+                        QStringLiteral("module-null-sink sink_name=nullsink")});
+        if (!m_server.waitForStarted())
+            return false;
+        for (QDeadlineTimer answers(10000); !answers.hasExpired(); QTest::qWait(100)) {
+            if (Pactl({QStringLiteral("info")}))
+                return true;
+        }
+        return false;
+    }
+
+    static bool Pactl(const QStringList &arguments) { return MediaCheck::Run(QStringLiteral("pactl"), arguments); }
+
+    // Ends a process the test started: politely, then for sure.
+    static void Stop(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_server;
+};
