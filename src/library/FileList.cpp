@@ -28,11 +28,11 @@ ScannedFile ScanImage(TForm1 &form, const QString &name, bool rebuild)
     int width = 0;
     int height = 0;
     // A cache file that cannot be read is made anew like a missing one.
-    const std::optional<QImage> cached =
-        rebuild ? std::nullopt : LoadCachedThumbnail(ThumbnailCachePath(SaveFolder, path));
+    const QString cachePath = ThumbnailCachePath(SaveFolder, path);
+    const std::optional<QImage> cached = rebuild ? std::nullopt : LoadCachedThumbnail(cachePath);
     if (cached) {
         form.ImageList4->Add(QPixmap::fromImage(*cached));
-        const QSize size = PictureFileSize(path);
+        const QSize size = PictureFileSize(path, cachePath);
         width = size.width();
         height = size.height();
     } else {

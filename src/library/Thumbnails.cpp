@@ -17,7 +17,8 @@
 namespace {
 
 // A cache file is a small BMP; anything far larger is not one of ours.
-constexpr qint64 MaxCacheFileSize = qint64(16) << 20;
+constexpr qint64 kMaxCacheFileSize = qint64(16) << 20;
+constexpr QSize kSizeProbeBox(64, 64);
 
 void CopyInto(QImage &target, const QImage &source, QPoint at)
 {
@@ -99,7 +100,7 @@ bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage
 std::optional<QImage> LoadCachedThumbnail(const QString &cachePath)
 {
     QFile file(cachePath);
-    if (!QFileInfo(cachePath).isFile() || file.size() > MaxCacheFileSize || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(cachePath).isFile() || file.size() > kMaxCacheFileSize || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     try {
         return ReadBmp(file.readAll());
@@ -108,15 +109,24 @@ std::optional<QImage> LoadCachedThumbnail(const QString &cachePath)
     }
 }
 
-QSize PictureFileSize(const QString &path)
+bool IsWrittenAfter(const QString &later, const QString &earlier)
 {
-    if (const std::optional<QSize> fromHeader = PictureSizeFromHeader(path))
-        return *fromHeader;
+    const QFileInfo laterFile(later);
+    const QFileInfo earlierFile(earlier);
+    return laterFile.isFile() && earlierFile.isFile() && laterFile.lastModified() > earlierFile.lastModified();
+}
+
+QSize PictureFileSize(const QString &path, const QString &cachePath)
+{
+    if (!cachePath.isEmpty() && IsWrittenAfter(cachePath, path))
+        if (const std::optional<QSize> fromHeader = PictureSizeFromHeader(path))
+            return *fromHeader;
     TImageEn image;
     try {
-        image.GetImageEnIO()->LoadFromFile(path);
+        // Decoded as for a thumbnail: reduced while decoding, every scan read.
+        image.GetImageEnIO()->LoadFromFileForSize(path, kSizeProbeBox);
     } catch (const Exception &) {
         return {0, 0};
     }
-    return image.GetBitmap().size();
+    return {image.GetImageEnIO()->FileWidth(), image.GetImageEnIO()->FileHeight()};
 }

@@ -44,6 +44,9 @@ bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage
 // no BMP picture.
 std::optional<QImage> LoadCachedThumbnail(const QString &cachePath);
 
-// The picture's size, from the file's header where that suffices, else by
-// decoding it; 0 x 0 for a file that is no readable picture.
-QSize PictureFileSize(const QString &path);
+// True when both files exist and later was last written after earlier.
+bool IsWrittenAfter(const QString &later, const QString &earlier);
+// The picture's size as a decode finds it; 0 x 0 for a file that is no
+// readable picture. A cache file written after the picture was made by a
+// decode of that very file, so then the header's size stands without one.
+QSize PictureFileSize(const QString &path, const QString &cachePath = QString());
