@@ -6,7 +6,7 @@
 //   bench_filelist --scan folder times one scan of a folder in a fresh process
 
 #include "app/Unit1.h"
-#include "library/Thumbnails.h"
+#include "library/filelist/Thumbnails.h"
 #include "platform/image/PictureFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageList.h"

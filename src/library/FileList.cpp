@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 
-#include "library/FileListRow.h"
-#include "library/Thumbnails.h"
+#include "library/filelist/FileListRow.h"
+#include "library/filelist/Thumbnails.h"
 #include "library/VideoFileInfo.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"

@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "library/FileTypes.h"
+#include "library/filelist/FileTypes.h"
 #include "platform/ui/ImageList.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 // order and texts, the two image lists kept in step, the thumbnail cache.
 
 #include "app/Unit1.h"
-#include "library/FileListRow.h"
-#include "library/FileTypes.h"
-#include "library/Thumbnails.h"
+#include "library/filelist/FileListRow.h"
+#include "library/filelist/FileTypes.h"
+#include "library/filelist/Thumbnails.h"
 #include "platform/image/PictureFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

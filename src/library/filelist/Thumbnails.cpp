@@ -1,4 +1,4 @@
-#include "library/Thumbnails.h"
+#include "library/filelist/Thumbnails.h"
 
 #include "platform/image/ImageEn.h"
 #include "platform/image/PictureFile.h"

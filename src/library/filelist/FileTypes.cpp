@@ -1,8 +1,9 @@
-#include "library/FileTypes.h"
+#include "library/filelist/FileTypes.h"
+
+#include "platform/shell/FileTypeIcon.h"
 
 #include <QFileInfo>
 #include <QIcon>
-#include <QMimeDatabase>
 #include <QPainter>
 
 namespace {
@@ -15,17 +16,6 @@ QString LowerExtension(const QString &path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot).toLower();
-}
-
-QIcon ThemeIcon(const QString &path)
-{
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    for (const QString &name : {type.iconName(), type.genericIconName()}) {
-        const QIcon icon = QIcon::fromTheme(name);
-        if (!icon.isNull())
-            return icon;
-    }
-    return {};
 }
 
 // A sheet of paper with a band in the type's colour: pictures blue and green,
@@ -73,7 +63,7 @@ QPixmap OnWhite(const QPixmap &picture, QSize size)
 
 QPixmap FileTypeIconPicture(const QString &path, QSize size)
 {
-    const QIcon icon = ThemeIcon(path);
+    const QIcon icon = FileTypeThemeIcon(path);
     if (icon.isNull())
         return DrawnIcon(LowerExtension(path), size);
     return OnWhite(icon.pixmap(size), size);
