@@ -10,8 +10,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,37 @@ void CopyInto(QImage &target, const QImage &source, QPoint at)
     for (int y = area.top(); y <= area.bottom(); ++y)
         std::memcpy(target.scanLine(y) + area.left() * 4, pixels.constScanLine(y - at.y()) + (area.left() - at.x()) * 4,
                     size_t(area.width()) * 4);
+}
+
+// The picture held by image, stored at source size, scaled onto a thumbnail.
+Thumbnail ThumbnailOf(TImageEn &image, QSize source, QSize box, const QColor &window)
+{
+    const QSize scaled = ThumbnailScaledSize(source, box);
+    image.GetImageEnProc()->Resample(scaled.width(), scaled.height(), rfFastLinear);
+    QImage thumbnail(box, QImage::Format_RGB32);
+    thumbnail.fill(window);
+    CopyInto(thumbnail, image.GetBitmap(), ThumbnailPlacement(scaled).topLeft());
+    return Thumbnail{thumbnail, source};
+}
+
+// The cache is only a cache: a file is written beside its final name and put
+// in place by a rename, without waiting for the disk. One cut short by a crash
+// is no BMP picture and is made anew by the next scan.
+bool ReplaceFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo target(path);
+    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName()
+        + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    bool written = file.write(bytes) == bytes.size();
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
+    if (written && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    QFile::remove(temporary);
+    return false;
 }
 
 } // namespace
@@ -77,14 +109,17 @@ std::optional<Thumbnail> MakeThumbnailPicture(const QString &path, QSize box, co
     } catch (const Exception &) {
         return std::nullopt;
     }
-    const QSize source(image.GetImageEnIO()->FileWidth(), image.GetImageEnIO()->FileHeight());
-    const QSize scaled = ThumbnailScaledSize(source, box);
-    image.GetImageEnProc()->Resample(scaled.width(), scaled.height(), rfFastLinear);
+    return ThumbnailOf(image, QSize(image.GetImageEnIO()->FileWidth(), image.GetImageEnIO()->FileHeight()), box,
+                       window);
+}
 
-    QImage thumbnail(box, QImage::Format_RGB32);
-    thumbnail.fill(window);
-    CopyInto(thumbnail, image.GetBitmap(), ThumbnailPlacement(scaled).topLeft());
-    return Thumbnail{thumbnail, source};
+std::optional<Thumbnail> MakeThumbnailOfPicture(const QImage &picture, QSize box, const QColor &window)
+{
+    if (picture.isNull())
+        return std::nullopt;
+    TImageEn image;
+    image.SetBitmap(picture);
+    return ThumbnailOf(image, picture.size(), box, window);
 }
 
 bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage &thumbnail)
@@ -92,9 +127,7 @@ bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage
     const QString folder = ThumbnailCacheFolder(saveFolder);
     if (!QFileInfo(folder).isDir())
         QDir().mkdir(folder);
-    const QByteArray bytes = WriteBmp(thumbnail);
-    QSaveFile file(ThumbnailCachePath(saveFolder, path));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return ReplaceFile(ThumbnailCachePath(saveFolder, path), WriteBmp(thumbnail));
 }
 
 std::optional<QImage> LoadCachedThumbnail(const QString &cachePath)

@@ -37,6 +37,8 @@ struct Thumbnail
 };
 // Nothing when the file cannot be read as a JPEG or BMP picture.
 std::optional<Thumbnail> MakeThumbnailPicture(const QString &path, QSize box, const QColor &window);
+// The same from a picture in memory (a video's first frame); nothing for a null one.
+std::optional<Thumbnail> MakeThumbnailOfPicture(const QImage &picture, QSize box, const QColor &window);
 
 // Writes the cache file (making the cache folder); false when it could not.
 bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage &thumbnail);
