@@ -33,11 +33,19 @@ void TForm1::RefreshFileList(bool rebuild)
 
     for (ScannedFile &file : scanned)
         ImageList4->Add(file.thumbnail.isNull() ? Unknow->pixmap() : QPixmap::fromImage(std::move(file.thumbnail)));
+    // Icons before rows: each icon the list gains makes the rows already
+    // shown redraw theirs.
+    QVector<int> imageIndexes;
+    imageIndexes.reserve(scanned.size());
     for (const ScannedFile &file : std::as_const(scanned)) {
+        AddFileTypeIcon(file.path, ListView1->Count() + int(imageIndexes.size()));
+        imageIndexes << ImageList3->Count() - 1;
+    }
+    for (qsizetype index = 0; index < scanned.size(); ++index) {
+        const ScannedFile &file = scanned[index];
         TListItem row;
         row.Caption = file.name;
-        AddFileTypeIcon(file.path, ListView1->Count());
-        row.ImageIndex = ImageList3->Count() - 1;
+        row.ImageIndex = imageIndexes[index];
         row.SubItems = {file.date, file.size, file.type, QString()};
         ListView1->Add(row);
     }

@@ -2,6 +2,7 @@
 
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/Thumbnails.h"
+#include "platform/image/PictureBlock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -123,12 +124,17 @@ QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
     const QVector<PendingFile> files = PendingFiles(request.saveFolder);
     const std::vector<std::vector<int>> groups = GroupsSharingACacheFile(files);
     QVector<ScannedFile> scanned(files.size());
+    PictureBlock thumbnails(request.box, files.size());
     std::atomic<size_t> nextGroup{0};
     auto work = [&] {
         for (size_t group = nextGroup++; group < groups.size(); group = nextGroup++)
-            for (const int index : groups[group])
-                scanned[index] = files[index].kind == FileKind::Picture ? ScanPicture(request, files[index].name)
-                                                                        : ScanVideo(request, files[index].name);
+            for (const int index : groups[group]) {
+                ScannedFile &file = scanned[index];
+                file = files[index].kind == FileKind::Picture ? ScanPicture(request, files[index].name)
+                                                              : ScanVideo(request, files[index].name);
+                if (!file.thumbnail.isNull())
+                    file.thumbnail = thumbnails.Place(index, file.thumbnail);
+            }
     };
     const int workers = std::max(1, std::min(request.workers > 0 ? request.workers : ScanWorkerCount(),
                                              int(groups.size())));

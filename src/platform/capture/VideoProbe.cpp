@@ -7,42 +7,107 @@
 #include <gst/video/video.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace capture {
 namespace {
+
+// What the pads of the decoder tell while the pipeline prerolls (streaming threads).
+struct StreamFacts
+{
+    std::mutex mutex;
+    int width = 0;
+    int height = 0;
+};
 
 struct ProbePipeline
 {
     GstElementPtr pipeline;
     GstElementPtr decoder;
-    GstElementPtr convert;
-    GstElementPtr sink;
+    GstElementPtr convert; // with the first frame only
+    GstElementPtr sink;    // with the first frame only
+    StreamFacts facts;
 };
 
-void OnPadAdded(GstElement *, GstPad *pad, gpointer convertElement)
+// One frame needs no decoding threads: libav would start one per core for
+// each file and hold the first picture back until they all had work.
+void OnElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
 {
-    GstPadPtr sinkPad(gst_element_get_static_pad(static_cast<GstElement *>(convertElement), "sink"));
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", 1, nullptr);
+}
+
+void LinkToConverter(GstElement *, GstPad *pad, gpointer probeData)
+{
+    auto *probe = static_cast<ProbePipeline *>(probeData);
+    GstPadPtr sinkPad(gst_element_get_static_pad(probe->convert.get(), "sink"));
     if (!gst_pad_is_linked(sinkPad.get()))
         gst_pad_link(pad, sinkPad.get());
 }
 
-bool Build(ProbePipeline &probe, const QString &uri)
+bool IsCodedStream(GstCaps *caps)
 {
-    if (uri.isEmpty()
-        || !MakeElements({{&probe.pipeline, "pipeline"}, {&probe.decoder, "uridecodebin"},
-                          {&probe.convert, "videoconvert"}, {&probe.sink, "appsink"}}))
+    const GstStructure *stream = gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (!stream)
+        return false;
+    return g_str_has_prefix(gst_structure_get_name(stream), "audio/") || gst_structure_has_field(stream, "width");
+}
+
+// For the facts alone nothing is decoded: the streams stop at the demuxer.
+gboolean ContinueUnlessCodedStream(GstElement *, GstPad *, GstCaps *caps, gpointer)
+{
+    return !IsCodedStream(caps);
+}
+
+void LinkToFakeSink(GstElement *, GstPad *pad, gpointer probeData)
+{
+    auto *probe = static_cast<ProbePipeline *>(probeData);
+    GstCapsPtr caps(gst_pad_get_current_caps(pad));
+    const GstStructure *stream = caps && gst_caps_get_size(caps.get()) > 0 ? gst_caps_get_structure(caps.get(), 0)
+                                                                          : nullptr;
+    int width = 0;
+    int height = 0;
+    if (stream && gst_structure_get_int(stream, "width", &width) && gst_structure_get_int(stream, "height", &height)) {
+        const std::lock_guard lock(probe->facts.mutex);
+        if (probe->facts.width == 0) {
+            probe->facts.width = width;
+            probe->facts.height = height;
+        }
+    }
+    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+    if (!sink)
+        return;
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_bin_add(GST_BIN(probe->pipeline.get()), sink);
+    gst_element_sync_state_with_parent(sink);
+    GstPadPtr sinkPad(gst_element_get_static_pad(sink, "sink"));
+    gst_pad_link(pad, sinkPad.get());
+}
+
+bool Build(ProbePipeline &probe, const QString &uri, bool withFirstFrame)
+{
+    if (uri.isEmpty() || !MakeElements({{&probe.pipeline, "pipeline"}, {&probe.decoder, "uridecodebin"}}))
+        return false;
+    g_object_set(probe.decoder.get(), "uri", uri.toUtf8().constData(), nullptr);
+    gst_bin_add(GST_BIN(probe.pipeline.get()), probe.decoder.get());
+    if (!withFirstFrame) {
+        g_signal_connect(probe.decoder.get(), "autoplug-continue", G_CALLBACK(ContinueUnlessCodedStream), nullptr);
+        g_signal_connect(probe.decoder.get(), "pad-added", G_CALLBACK(LinkToFakeSink), &probe);
+        return true;
+    }
+    if (!MakeElements({{&probe.convert, "videoconvert"}, {&probe.sink, "appsink"}}))
         return false;
     GstCapsPtr raw(gst_caps_from_string("video/x-raw"));
     GstCapsPtr bgra(gst_caps_from_string("video/x-raw,format=BGRA"));
-    g_object_set(probe.decoder.get(), "uri", uri.toUtf8().constData(), "caps", raw.get(), nullptr);
+    g_object_set(probe.decoder.get(), "caps", raw.get(), nullptr);
     g_object_set(probe.sink.get(), "caps", bgra.get(), "sync", FALSE, "max-buffers", 1u, nullptr);
-    gst_bin_add_many(GST_BIN(probe.pipeline.get()), probe.decoder.get(), probe.convert.get(), probe.sink.get(),
-                     nullptr);
-    g_signal_connect(probe.decoder.get(), "pad-added", G_CALLBACK(OnPadAdded), probe.convert.get());
+    gst_bin_add_many(GST_BIN(probe.pipeline.get()), probe.convert.get(), probe.sink.get(), nullptr);
+    g_signal_connect(probe.pipeline.get(), "deep-element-added", G_CALLBACK(OnElementAdded), nullptr);
+    g_signal_connect(probe.decoder.get(), "pad-added", G_CALLBACK(LinkToConverter), &probe);
     return gst_element_link(probe.convert.get(), probe.sink.get());
 }
 
-bool WaitForFirstPicture(GstElement *pipeline)
+bool WaitForPreroll(GstElement *pipeline)
 {
     if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return false;
@@ -68,7 +133,7 @@ QImage CopyPicture(GstSample *sample, const GstVideoInfo &info)
     return picture;
 }
 
-std::optional<VideoProbe> ReadProbe(GstElement *pipeline, GstAppSink *sink, bool withFirstFrame)
+std::optional<VideoProbe> ReadFirstFrame(GstAppSink *sink)
 {
     GstSamplePtr sample(gst_app_sink_try_pull_preroll(sink, 0));
     GstCaps *caps = sample ? gst_sample_get_caps(sample.get()) : nullptr;
@@ -78,14 +143,25 @@ std::optional<VideoProbe> ReadProbe(GstElement *pipeline, GstAppSink *sink, bool
     VideoProbe probe;
     probe.width = GST_VIDEO_INFO_WIDTH(&info);
     probe.height = GST_VIDEO_INFO_HEIGHT(&info);
-    gint64 duration = 0;
-    if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
-        probe.duration = duration / 100;
+    probe.firstFrame = CopyPicture(sample.get(), info);
+    if (probe.firstFrame.isNull())
+        return std::nullopt;
+    return probe;
+}
+
+std::optional<VideoProbe> ReadProbe(ProbePipeline &pipeline, bool withFirstFrame)
+{
+    std::optional<VideoProbe> probe;
     if (withFirstFrame) {
-        probe.firstFrame = CopyPicture(sample.get(), info);
-        if (probe.firstFrame.isNull())
-            return std::nullopt;
+        probe = ReadFirstFrame(GST_APP_SINK(pipeline.sink.get()));
+    } else {
+        const std::lock_guard lock(pipeline.facts.mutex);
+        if (pipeline.facts.width > 0)
+            probe = VideoProbe{0, pipeline.facts.width, pipeline.facts.height, {}};
     }
+    gint64 duration = 0;
+    if (probe && gst_element_query_duration(pipeline.pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+        probe->duration = duration / 100;
     return probe;
 }
 
@@ -94,11 +170,11 @@ std::optional<VideoProbe> ReadProbe(GstElement *pipeline, GstAppSink *sink, bool
 std::optional<VideoProbe> ProbeVideo(const QString &path, bool withFirstFrame)
 {
     ProbePipeline probe;
-    if (!QFileInfo(path).isFile() || !Build(probe, FileUri(path)))
+    if (!QFileInfo(path).isFile() || !Build(probe, FileUri(path), withFirstFrame))
         return std::nullopt;
     std::optional<VideoProbe> result;
-    if (WaitForFirstPicture(probe.pipeline.get()))
-        result = ReadProbe(probe.pipeline.get(), GST_APP_SINK(probe.sink.get()), withFirstFrame);
+    if (WaitForPreroll(probe.pipeline.get()))
+        result = ReadProbe(probe, withFirstFrame);
     gst_element_set_state(probe.pipeline.get(), GST_STATE_NULL);
     return result;
 }

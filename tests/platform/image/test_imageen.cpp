@@ -1,4 +1,5 @@
 #include "platform/image/ImageEn.h"
+#include "platform/image/PictureBlock.h"
 #include "platform/image/PictureFile.h"
 #include "platform/image/Resample.h"
 #include "platform/ui/SysUtils.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -260,6 +262,7 @@ private Q_SLOTS:
     void resampleDerivesMissingSide();
     void fastLinearKeepsFlatColoursAndOrder();
     void saveToUnwritablePlaceRaises();
+    void pictureBlockCopiesOutliveTheBlock();
 };
 
 void TestImageEn::readsEveryBmpLayout_data()
@@ -562,6 +565,27 @@ void TestImageEn::saveToUnwritablePlaceRaises()
                              image.GetImageEnIO()->SaveToFile(folder.filePath(QStringLiteral("no/such/folder.bmp"))));
     QVERIFY_THROWS_EXCEPTION(Exception, image.GetImageEnIO()->SaveToFile(folder.filePath(QStringLiteral("x.png"))));
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestImageEn::pictureBlockCopiesOutliveTheBlock()
+{
+    QList<QImage> originals = {Gradient(64, 64), Gradient(64, 64).mirrored(), Gradient(32, 64)};
+    QList<QImage> placed;
+    {
+        PictureBlock block(QSize(64, 64), 2);
+        placed << block.Place(1, originals[0]) << block.Place(0, originals[1]) << block.Place(1, originals[2])
+               << block.Place(2, originals[0]);
+    }
+    // The two that fit went into the block and stay readable after it; the
+    // one of another size and the one past the end are plain copies.
+    originals << originals[0];
+    for (qsizetype index = 0; index < placed.size(); ++index) {
+        QCOMPARE(placed[index].size(), originals[index].size());
+        QCOMPARE(LargestChannelDifference(placed[index], originals[index]), 0);
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(placed[0]));
+    placed.clear();
+    QCOMPARE(LargestChannelDifference(pixmap.toImage(), originals[0]), 0);
 }
 
 QTEST_MAIN(TestImageEn)
