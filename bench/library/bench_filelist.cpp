@@ -221,6 +221,9 @@ int ScanInFreshProcess(const QString &folder)
     form.FormCreate();
     const double seconds = TimeScan(form, folder);
     Say(ScanLine(QStringLiteral("second scan, fresh process:"), seconds, form));
+    Say(QStringLiteral("  resident memory of that process: %1 at the peak, %2 after (%3 heap and blocks)")
+            .arg(Megabytes(StatusKilobytes("VmHWM:")), Megabytes(StatusKilobytes("VmRSS:")),
+                 Megabytes(StatusKilobytes("RssAnon:"))));
     return 0;
 }
 
@@ -314,12 +317,19 @@ int main(int argc, char **argv)
             .arg(QThread::idealThreadCount())
             .arg(ScanWorkerCount()));
     const qint64 before = StatusKilobytes("VmRSS:");
+    const qint64 anonymousBefore = StatusKilobytes("RssAnon:");
     ResetPeakMemory();
     const double first = TimeScan(form, folder);
     const qint64 peak = StatusKilobytes("VmHWM:");
     Say(ScanLine(QStringLiteral("first scan, no cache:"), first, form));
-    Say(QStringLiteral("  resident memory: %1 before, %2 at the peak of the first scan, %3 after it")
-            .arg(Megabytes(before), Megabytes(peak), Megabytes(StatusKilobytes("VmRSS:"))));
+
+    Say(QStringLiteral("  resident memory: %1 before (%2 heap), %3 at the peak of the first scan, %4 after it "
+                       "(%5 heap and blocks, %6 code and files)")
+            .arg(Megabytes(before), Megabytes(anonymousBefore), Megabytes(peak), Megabytes(StatusKilobytes("VmRSS:")),
+                 Megabytes(StatusKilobytes("RssAnon:")), Megabytes(StatusKilobytes("RssFile:"))));
+    Say(QStringLiteral("  (the lists keep %1 thumbnails of 64 x 64: %2)")
+            .arg(form.ListView1->Count())
+            .arg(Megabytes(qint64(form.ListView1->Count()) * 16)));
     const double second = TimeScan(form, folder);
     Say(ScanLine(QStringLiteral("second scan, same process:"), second, form));
     QProcess::execute(application.applicationFilePath(), {QStringLiteral("--scan"), folder});

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -87,7 +88,8 @@ QString CacheNameOf(const PendingFile &file)
 }
 
 // Indexes of the files, grouped by the cache file they write or read, each
-// group in scan order and the groups in the order of their first file.
+// group in scan order. Groups with a video come first: a video takes longest,
+// and the first one starts GStreamer while the pictures keep the others busy.
 std::vector<std::vector<int>> GroupsSharingACacheFile(const QVector<PendingFile> &files)
 {
     std::vector<std::vector<int>> groups;
@@ -102,6 +104,10 @@ std::vector<std::vector<int>> GroupsSharingACacheFile(const QVector<PendingFile>
         groupOfCacheName.insert(cacheName, groups.size());
         groups.push_back({index});
     }
+    std::stable_partition(groups.begin(), groups.end(), [&](const std::vector<int> &group) {
+        return std::any_of(group.cbegin(), group.cend(),
+                           [&](int index) { return files[index].kind == FileKind::Video; });
+    });
     return groups;
 }
 
