@@ -87,9 +87,35 @@ QString CacheNameOf(const PendingFile &file)
     return QStringLiteral("Thumb") + (file.kind == FileKind::Picture ? file.name : VideoFrameName(file.name));
 }
 
+bool HasVideo(const std::vector<int> &group, const QVector<PendingFile> &files)
+{
+    return std::any_of(group.cbegin(), group.cend(), [&](int index) { return files[index].kind == FileKind::Video; });
+}
+
+// The order the workers take the groups in: one video first, since the first
+// one loads GStreamer's plugins while the other workers read pictures, then
+// the other videos spread evenly among the pictures.
+std::vector<std::vector<int>> WorkOrder(std::vector<std::vector<int>> groups, const QVector<PendingFile> &files)
+{
+    std::vector<std::vector<int>> videos;
+    std::vector<std::vector<int>> pictures;
+    for (std::vector<int> &group : groups)
+        (HasVideo(group, files) ? videos : pictures).push_back(std::move(group));
+    if (videos.empty())
+        return pictures;
+    std::vector<std::vector<int>> ordered;
+    const size_t picturesPerVideo = pictures.size() / videos.size() + 1;
+    size_t nextPicture = 0;
+    for (std::vector<int> &video : videos) {
+        ordered.push_back(std::move(video));
+        for (size_t taken = 0; taken < picturesPerVideo && nextPicture < pictures.size(); ++taken)
+            ordered.push_back(std::move(pictures[nextPicture++]));
+    }
+    return ordered;
+}
+
 // Indexes of the files, grouped by the cache file they write or read, each
-// group in scan order. Groups with a video come first: a video takes longest,
-// and the first one starts GStreamer while the pictures keep the others busy.
+// group in scan order.
 std::vector<std::vector<int>> GroupsSharingACacheFile(const QVector<PendingFile> &files)
 {
     std::vector<std::vector<int>> groups;
@@ -104,10 +130,6 @@ std::vector<std::vector<int>> GroupsSharingACacheFile(const QVector<PendingFile>
         groupOfCacheName.insert(cacheName, groups.size());
         groups.push_back({index});
     }
-    std::stable_partition(groups.begin(), groups.end(), [&](const std::vector<int> &group) {
-        return std::any_of(group.cbegin(), group.cend(),
-                           [&](int index) { return files[index].kind == FileKind::Video; });
-    });
     return groups;
 }
 
@@ -128,7 +150,7 @@ QVector<PendingFile> PendingFiles(const QString &saveFolder)
 QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
 {
     const QVector<PendingFile> files = PendingFiles(request.saveFolder);
-    const std::vector<std::vector<int>> groups = GroupsSharingACacheFile(files);
+    const std::vector<std::vector<int>> groups = WorkOrder(GroupsSharingACacheFile(files), files);
     QVector<ScannedFile> scanned(files.size());
     PictureBlock thumbnails(request.box, files.size());
     std::atomic<size_t> nextGroup{0};
