@@ -14,12 +14,12 @@
 #include "platform/ui/ListView.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -341,9 +341,15 @@ int main(int argc, char **argv)
 
     const QString thumbnails = scratch.filePath(QStringLiteral("vips"));
     QDir().mkpath(thumbnails);
-    Say(QStringLiteral("  %1 %2 s").arg(QStringLiteral("anchor: vipsthumbnail -s 64x64, xargs -P%1:").arg(
-                                            QThread::idealThreadCount()), -44)
-            .arg(TimeVipsAnchor(folder, thumbnails), 0, 'f', 3));
+    const QString anchor =
+        QStringLiteral("anchor: vipsthumbnail -s 64x64, xargs -P%1:").arg(QThread::idealThreadCount());
+    if (QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty())
+        Say(QStringLiteral("  %1 not installed (apt-get install libvips-tools)").arg(anchor, -44));
+    else
+        Say(QStringLiteral("  %1 %2 s (%3 thumbnails)")
+                .arg(anchor, -44)
+                .arg(TimeVipsAnchor(folder, thumbnails), 0, 'f', 3)
+                .arg(QDir(thumbnails).entryList(QDir::Files).size()));
 
     SetScanWorkerCount(1);
     RemoveCache(folder);

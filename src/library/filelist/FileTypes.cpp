@@ -8,7 +8,7 @@
 
 namespace {
 
-const QStringList Extensions = {QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".avi"),
+const QStringList kExtensions = {QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".avi"),
                                 QStringLiteral(".wmv")};
 
 QString LowerExtension(const QString &path)
@@ -22,8 +22,8 @@ QString LowerExtension(const QString &path)
 // videos red and purple.
 QPixmap DrawnIcon(const QString &extension, QSize size)
 {
-    static const QColor Bands[] = {QColor(40, 110, 200), QColor(40, 160, 80), QColor(200, 50, 40), QColor(130, 60, 170)};
-    const int index = int(Extensions.indexOf(extension));
+    static const QColor kBands[] = {QColor(40, 110, 200), QColor(40, 160, 80), QColor(200, 50, 40), QColor(130, 60, 170)};
+    const int index = int(kExtensions.indexOf(extension));
     QPixmap picture(size);
     picture.fill(Qt::white);
     QPainter painter(&picture);
@@ -32,7 +32,7 @@ QPixmap DrawnIcon(const QString &extension, QSize size)
     painter.drawRect(sheet);
     painter.fillRect(QRectF(sheet.left() + 1, sheet.top() + sheet.height() * 0.45, sheet.width() - 1,
                             sheet.height() * 0.35),
-                     index < 0 ? QColor(Qt::gray) : Bands[index]);
+                     index < 0 ? QColor(Qt::gray) : kBands[index]);
     return picture;
 }
 
@@ -41,14 +41,14 @@ QPixmap DrawnIcon(const QString &extension, QSize size)
 QStringList FileTypeProbeNames()
 {
     QStringList names;
-    for (const QString &extension : Extensions)
+    for (const QString &extension : kExtensions)
         names << QStringLiteral("test") + extension;
     return names;
 }
 
 int FileTypeIconIndex(const QString &path)
 {
-    return int(Extensions.indexOf(LowerExtension(path)));
+    return int(kExtensions.indexOf(LowerExtension(path)));
 }
 
 QPixmap OnWhite(const QPixmap &picture, QSize size)

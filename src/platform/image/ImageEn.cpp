@@ -13,11 +13,11 @@
 namespace {
 
 // A BMP header with its bit masks and everything before the palette.
-constexpr qint64 HeaderBytes = 256;
+constexpr qint64 kHeaderBytes = 256;
 
 // Files larger than the largest picture the readers accept, in the roomiest
 // layout (32 bits a pixel) with room for headers, are not read into memory.
-constexpr qint64 MaxPictureFileSize = MaxPicturePixels * 4 + (qint64(1) << 20);
+constexpr qint64 kMaxPictureFileSize = kMaxPicturePixels * 4 + (qint64(1) << 20);
 
 QString NotAPictureText(const QString &path)
 {
@@ -30,11 +30,11 @@ QByteArray ReadPictureFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    QByteArray bytes = file.read(HeaderBytes);
+    QByteArray bytes = file.read(kHeaderBytes);
     if (PictureFormatOfData(bytes) == PictureFormat::Unknown)
         throw Exception(NotAPictureText(path));
     const qint64 size = file.size();
-    if (size > MaxPictureFileSize)
+    if (size > kMaxPictureFileSize)
         throw Exception(QStringLiteral("\"%1\" is too large for a picture").arg(path));
     const qint64 head = bytes.size();
     bytes.resize(std::max(size, head));
@@ -55,7 +55,7 @@ SaveFormat SaveFormatOfPath(const QString &path)
     throw Exception(QStringLiteral("Unknown picture file type \"%1\"").arg(path));
 }
 
-constexpr int JpegQuality = 80;
+constexpr int kJpegQuality = 80;
 
 } // namespace
 
@@ -97,7 +97,7 @@ void TImageEnIO::SaveToFile(const QString &path)
     if (picture.isNull())
         throw Exception(QStringLiteral("No picture to save to \"%1\"").arg(path));
     const QByteArray bytes = SaveFormatOfPath(path) == SaveFormat::Bmp ? WriteBmp(picture)
-                                                                       : WriteJpeg(picture, JpegQuality);
+                                                                       : WriteJpeg(picture, kJpegQuality);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
@@ -117,7 +117,7 @@ std::optional<QSize> PictureSizeFromHeader(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray head = file.read(HeaderBytes);
+    const QByteArray head = file.read(kHeaderBytes);
     switch (PictureFormatOfData(head)) {
     case PictureFormat::Bmp:
         return ReadBmpSize(head, file.size());

@@ -13,8 +13,8 @@
 // past the limits below, or data that is no picture at all.
 
 // Larger pictures are refused before anything is allocated for them.
-constexpr int MaxPictureSide = 32767;
-constexpr qint64 MaxPicturePixels = qint64(1) << 26;
+constexpr int kMaxPictureSide = 32767;
+constexpr qint64 kMaxPicturePixels = qint64(1) << 26;
 
 bool IsPictureSizeAllowed(qint64 width, qint64 height);
 
