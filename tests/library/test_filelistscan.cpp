@@ -308,6 +308,16 @@ private Q_SLOTS:
         Form1->RefreshFileList(true);
         QVERIFY(Near(ThumbnailCentre(*Row(QStringLiteral("photo.jpg"))), Blue));
 
+        // Replaced by one whose headers parse but whose data does not decode:
+        // the cached scan shows what an uncached one shows.
+        QByteArray undecodable = Picture(QStringLiteral("photo.jpg"), QSize(37, 23), Red);
+        undecodable[undecodable.indexOf("\xFF\xC0") + 12] = char(3); // a quantisation table never defined
+        WriteAll(save + QStringLiteral("/photo.jpg"), undecodable);
+        Form1->ReloadFileList();
+        QCOMPARE(Row(QStringLiteral("photo.jpg"))->SubItems[2], QStringLiteral("0 x 0 JPG"));
+        QVERIFY(Near(ThumbnailCentre(*Row(QStringLiteral("photo.jpg"))), Blue));
+        WritePicture(save, QStringLiteral("photo.jpg"), QSize(200, 100), Blue);
+
         // A cache file cut short is made anew instead of ending the scan.
         const QString cache = ThumbnailCachePath(save, QStringLiteral("photo.jpg"));
         const QByteArray whole = ReadAll(cache);
