@@ -26,6 +26,18 @@ struct PendingFile
     FileKind kind;
 };
 
+// A thumbnail made anew goes to the cache under cacheName and to the row;
+// gives the size of the picture it was made from (0 x 0 when none was made).
+QSize KeepMadeThumbnail(const FolderScanRequest &request, const QString &cacheName, std::optional<Thumbnail> made,
+                        ScannedFile &file)
+{
+    if (!made)
+        return {0, 0};
+    StoreThumbnail(request.saveFolder, cacheName, made->picture);
+    file.thumbnail = std::move(made->picture);
+    return made->sourceSize;
+}
+
 ScannedFile ScanPicture(const FolderScanRequest &request, const QString &name)
 {
     ScannedFile file{name, request.saveFolder + QLatin1Char('/') + name, {}, {}, {}, {}};
@@ -37,11 +49,8 @@ ScannedFile ScanPicture(const FolderScanRequest &request, const QString &name)
         file.thumbnail = std::move(*cached);
         size = PictureFileSize(file.path, cachePath);
     } else if (QFileInfo(file.path).isFile()) {
-        if (std::optional<Thumbnail> made = MakeThumbnailPicture(file.path, request.box, request.window)) {
-            StoreThumbnail(request.saveFolder, file.path, made->picture);
-            file.thumbnail = std::move(made->picture);
-            size = made->sourceSize;
-        }
+        size = KeepMadeThumbnail(request, file.path, MakeThumbnailPicture(file.path, request.box, request.window),
+                                 file);
     }
     file.date = FileDateText(file.path);
     file.size = ImageSizeText(FileSizeInBytes(file.path));
@@ -67,14 +76,10 @@ ScannedFile ScanVideo(const FolderScanRequest &request, const QString &name)
         QImage frame;
         if (!request.readVideo(file.path, &frame, duration, width, height))
             duration = 0;
-        width = 0;
-        height = 0;
-        if (std::optional<Thumbnail> made = MakeThumbnailOfPicture(frame, request.box, request.window)) {
-            StoreThumbnail(request.saveFolder, frameName, made->picture);
-            file.thumbnail = std::move(made->picture);
-            width = made->sourceSize.width();
-            height = made->sourceSize.height();
-        }
+        const QSize frameSize =
+            KeepMadeThumbnail(request, frameName, MakeThumbnailOfPicture(frame, request.box, request.window), file);
+        width = frameSize.width();
+        height = frameSize.height();
     }
     file.date = FileDateText(file.path);
     file.size = VideoSizeText(FileSizeInBytes(file.path), DurationSeconds(duration));
