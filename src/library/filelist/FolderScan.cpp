@@ -16,7 +16,7 @@
 
 namespace {
 
-std::atomic<int> g_scanWorkers{0};
+std::atomic<int> ChosenScanWorkers{0};
 
 enum class FileKind { Picture, Video };
 
@@ -182,11 +182,11 @@ QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
 
 int ScanWorkerCount()
 {
-    const int set = g_scanWorkers.load();
+    const int set = ChosenScanWorkers.load();
     return set > 0 ? set : std::max(1, QThread::idealThreadCount());
 }
 
 void SetScanWorkerCount(int workers)
 {
-    g_scanWorkers = std::max(0, workers);
+    ChosenScanWorkers = std::max(0, workers);
 }
