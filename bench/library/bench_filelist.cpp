@@ -1,15 +1,16 @@
-// Times the save-folder scan and thumbnail making on a folder of 500 JPEG
-// pictures (1280 x 720) and 20 recordings, beside vipsthumbnail and
-// ImageMagick's convert on the same pictures.
+// Times the save-folder scan on a folder of 5,000 JPEG pictures (1280 x 720)
+// and 100 short recordings, beside vipsthumbnail run on every core over the
+// same pictures. Run it under taskset to time fewer cores.
 //
-//   bench_filelist [folder]      builds the folder (kept when given), then times
-//   bench_filelist --scan folder times one scan of a folder in a fresh process
+//   bench_filelist [folder]        builds the folder (kept when given), then times
+//   bench_filelist --scan folder   one scan of a cached folder in a fresh process
+//   bench_filelist --start folder  the program's windows made and shown on that folder
 
+#include "app/Program.h"
 #include "app/Unit1.h"
-#include "library/Thumbnails.h"
+#include "library/filelist/FolderScan.h"
 #include "platform/image/PictureFile.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 
 #include <QDir>
@@ -21,14 +22,18 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWindow>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int PictureCount = 500;
-constexpr int RecordingCount = 20;
+constexpr int kPictureCount = 5000;
+constexpr int kRecordingCount = 100;
 
 void Say(const QString &text)
 {
@@ -71,15 +76,15 @@ struct Command
     QStringList arguments;
 };
 
-// Five seconds of picture and sound. AVI as the program records it, by
+// Two seconds of picture and sound. AVI as the program records it, by
 // GStreamer; WMV by ffmpeg, since GStreamer's libav encoders run from
 // gst-launch leave a 1000-hour offset in an ASF file.
 Command RecordingCommand(const QString &path, int index)
 {
     if (path.endsWith(QLatin1String(".avi"))) {
-        const QString line = QStringLiteral("-q videotestsrc num-buffers=100 pattern=%1 ! "
+        const QString line = QStringLiteral("-q videotestsrc num-buffers=40 pattern=%1 ! "
                                             "video/x-raw,width=640,height=480,framerate=20/1 ! videoconvert ! "
-                                            "avenc_msmpeg4v2 ! mux. audiotestsrc num-buffers=220 ! "
+                                            "avenc_msmpeg4v2 ! mux. audiotestsrc num-buffers=88 ! "
                                             "audio/x-raw,rate=44100,channels=2 ! audioconvert ! lamemp3enc ! mux. "
                                             "avimux name=mux ! filesink location=")
                                  .arg(index % 20);
@@ -89,9 +94,9 @@ Command RecordingCommand(const QString &path, int index)
     }
     return {QStringLiteral("ffmpeg"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=640x480:rate=20:duration=5"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=640x480:rate=20:duration=2"),
              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("sine=frequency=440:duration=5"), QStringLiteral("-c:v"), QStringLiteral("wmv2"),
+             QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"), QStringLiteral("wmv2"),
              QStringLiteral("-c:a"), QStringLiteral("wmav2"), QStringLiteral("-f"), QStringLiteral("asf"), path}};
 }
 
@@ -119,21 +124,35 @@ bool RunAll(const QList<Command> &commands, int atOnce)
     return allGood;
 }
 
+void OnEveryCore(int count, const std::function<void(int)> &work)
+{
+    std::atomic<int> next{1};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < QThread::idealThreadCount(); ++thread)
+        threads.emplace_back([&] {
+            for (int index = next++; index <= count; index = next++)
+                work(index);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
 bool BuildFolder(const QString &folder)
 {
     QDir().mkpath(folder);
-    Say(QStringLiteral("building %1 pictures and %2 recordings in %3").arg(PictureCount).arg(RecordingCount).arg(folder));
-    for (int index = 1; index <= PictureCount; ++index) {
+    Say(QStringLiteral("building %1 pictures and %2 recordings in %3").arg(kPictureCount).arg(kRecordingCount).arg(folder));
+    std::atomic<bool> allWritten{true};
+    OnEveryCore(kPictureCount, [&](int index) {
         const QString path = QStringLiteral("%1/Snapshot%2.jpg").arg(folder).arg(index);
         if (QFile::exists(path))
-            continue;
+            return;
         const QByteArray bytes = WriteJpeg(PhotoLikePicture(index), 80);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-    }
+            allWritten = false;
+    });
     QList<Command> recordings;
-    for (int index = 1; index <= RecordingCount; ++index) {
+    for (int index = 1; index <= kRecordingCount; ++index) {
         const QString path = QStringLiteral("%1/Videoclip%2.%3")
                                  .arg(folder)
                                  .arg(index)
@@ -141,7 +160,7 @@ bool BuildFolder(const QString &folder)
         if (!QFile::exists(path))
             recordings << RecordingCommand(path, index);
     }
-    return RunAll(recordings, QThread::idealThreadCount());
+    return RunAll(recordings, QThread::idealThreadCount()) && allWritten;
 }
 
 double Seconds(const std::function<void()> &work)
@@ -152,65 +171,28 @@ double Seconds(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e9;
 }
 
-QStringList Pictures(const QString &folder)
+qint64 StatusKilobytes(const char *field)
 {
-    QStringList paths;
-    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-        paths << folder + QLatin1Char('/') + name;
-    return paths;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
-// The real ImageMagick, not a wrapper in front of it.
-QString ConvertProgram()
+QString Megabytes(qint64 kilobytes)
 {
-    const QString system = QStandardPaths::findExecutable(QStringLiteral("convert"), {QStringLiteral("/usr/bin")});
-    return system.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("convert")) : system;
+    return QString::number(double(kilobytes) / 1024, 'f', 1) + QStringLiteral(" MB");
 }
 
-void PerPicture(const QString &what, double seconds, int pictures)
+// The resident peak counts from here on.
+void ResetPeakMemory()
 {
-    Say(QStringLiteral("  %1 %2 ms a picture (%3 s for %4)")
-            .arg(what, -44)
-            .arg(seconds * 1000 / pictures, 0, 'f', 2)
-            .arg(seconds, 0, 'f', 2)
-            .arg(pictures));
-}
-
-void TimeThumbnails(TForm1 &form, const QString &folder, const QString &scratch)
-{
-    const QStringList pictures = Pictures(folder);
-    Say(QStringLiteral("thumbnails, 64 x 64, of %1 pictures of 1280 x 720:").arg(pictures.size()));
-    // As during a scan: no rows yet for the views to redraw at each new image.
-    form.ListView1->Clear();
-    PerPicture(QStringLiteral("Pelorin MakeThumbnail (decode, scale, cache)"),
-               Seconds([&] {
-                   for (const QString &path : pictures)
-                       form.AddThumbnail(path);
-               }),
-               int(pictures.size()));
-
-    const QString vipsOut = scratch + QStringLiteral("/vips");
-    QDir().mkpath(vipsOut);
-    QStringList batch = {QStringLiteral("-s"), QStringLiteral("64x64"), QStringLiteral("-o"),
-                         vipsOut + QStringLiteral("/%s.jpg")};
-    batch += pictures;
-    PerPicture(QStringLiteral("vipsthumbnail, one process for all"),
-               Seconds([&] { RunAll({{QStringLiteral("vipsthumbnail"), batch}}, 1); }), int(pictures.size()));
-    QList<Command> vipsEach;
-    QList<Command> convertEach;
-    for (const QString &path : pictures) {
-        const QString name = QFileInfo(path).completeBaseName();
-        vipsEach << Command{QStringLiteral("vipsthumbnail"),
-                            {QStringLiteral("-s"), QStringLiteral("64x64"), QStringLiteral("-o"),
-                             vipsOut + QStringLiteral("/%s.jpg"), path}};
-        convertEach << Command{ConvertProgram(),
-                               {path, QStringLiteral("-thumbnail"), QStringLiteral("64x64"),
-                                scratch + QStringLiteral("/") + name + QStringLiteral(".bmp")}};
-    }
-    PerPicture(QStringLiteral("vipsthumbnail, one process a picture"),
-               Seconds([&] { RunAll(vipsEach, 1); }), int(pictures.size()));
-    PerPicture(QStringLiteral("convert -thumbnail 64x64, one process a picture"),
-               Seconds([&] { RunAll(convertEach, 1); }), int(pictures.size()));
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 void WriteConfig(const QString &saveFolder)
@@ -226,6 +208,11 @@ double TimeScan(TForm1 &form, const QString &folder)
     return Seconds([&] { form.ReloadFileList(); });
 }
 
+QString ScanLine(const QString &what, double seconds, TForm1 &form)
+{
+    return QStringLiteral("  %1 %2 s (%3)").arg(what, -44).arg(seconds, 0, 'f', 3).arg(form.StatusBar1->PanelText(2));
+}
+
 int ScanInFreshProcess(const QString &folder)
 {
     QTemporaryDir empty;
@@ -233,17 +220,81 @@ int ScanInFreshProcess(const QString &folder)
     TForm1 form;
     form.FormCreate();
     const double seconds = TimeScan(form, folder);
-    Say(QStringLiteral("  second scan, fresh process: %1 s for %2 rows (%3)")
-            .arg(seconds, 0, 'f', 3)
-            .arg(form.ListView1->Count())
-            .arg(form.StatusBar1->PanelText(2)));
+    Say(ScanLine(QStringLiteral("second scan, fresh process:"), seconds, form));
+    Say(QStringLiteral("  resident memory of that process: %1 at the peak, %2 after (%3 heap and blocks)")
+            .arg(Megabytes(StatusKilobytes("VmHWM:")), Megabytes(StatusKilobytes("VmRSS:")),
+                 Megabytes(StatusKilobytes("RssAnon:"))));
     return 0;
+}
+
+// The program's start as its entry runs it, up to the main window shown.
+int StartProgram(int &argc, char **argv)
+{
+    TApplication application(argc, argv);
+    WriteConfig(application.arguments().value(2));
+    CreateForms();
+    Form1->PlaceOnFirstShow();
+    Form1->show();
+    while (!Form1->windowHandle() || !Form1->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    Say(QStringLiteral("shown %1").arg(Form1->StatusBar1->PanelText(2)));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+double TimeProgramStart(const QString &program, const QString &folder, QString &shownText)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {QStringLiteral("--start"), folder});
+    while (process.waitForReadyRead(30000))
+        if (process.canReadLine())
+            break;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    shownText = QString::fromUtf8(process.readLine()).trimmed();
+    process.waitForFinished();
+    return seconds;
+}
+
+QStringList Pictures(const QString &folder)
+{
+    QStringList paths;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        paths << folder + QLatin1Char('/') + name;
+    return paths;
+}
+
+// vipsthumbnail over the same pictures on every core, 50 pictures a process.
+double TimeVipsAnchor(const QString &folder, const QString &output)
+{
+    QByteArray list;
+    for (const QString &path : Pictures(folder))
+        list += QFile::encodeName(path) + '\0';
+    QProcess xargs;
+    xargs.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    return Seconds([&] {
+        xargs.start(QStringLiteral("xargs"),
+                    {QStringLiteral("-0"), QStringLiteral("-P"), QString::number(QThread::idealThreadCount()),
+                     QStringLiteral("-n"), QStringLiteral("50"), QStringLiteral("vipsthumbnail"), QStringLiteral("-s"),
+                     QStringLiteral("64x64"), QStringLiteral("-o"), output + QStringLiteral("/%s.jpg")});
+        xargs.write(list);
+        xargs.closeWriteChannel();
+        xargs.waitForFinished(-1);
+    });
+}
+
+void RemoveCache(const QString &folder)
+{
+    QDir(folder + QStringLiteral("/ThumbImage")).removeRecursively();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--start") == 0)
+        return StartProgram(argc, argv);
     TApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("--scan"))
@@ -255,22 +306,57 @@ int main(int argc, char **argv)
         Say(QStringLiteral("could not build the folder"));
         return 1;
     }
-    QDir(folder + QStringLiteral("/ThumbImage")).removeRecursively();
+    RemoveCache(folder);
 
     QTemporaryDir empty;
     WriteConfig(empty.path());
     TForm1 form;
     form.FormCreate();
-    Say(QStringLiteral("scan of %1 files:").arg(PictureCount + RecordingCount));
+    Say(QStringLiteral("scan of %1 files on %2 cores (%3 workers):")
+            .arg(kPictureCount + kRecordingCount)
+            .arg(QThread::idealThreadCount())
+            .arg(ScanWorkerCount()));
+    const qint64 before = StatusKilobytes("VmRSS:");
+    const qint64 anonymousBefore = StatusKilobytes("RssAnon:");
+    ResetPeakMemory();
     const double first = TimeScan(form, folder);
-    Say(QStringLiteral("  first scan, no cache:       %1 s (%2)").arg(first, 0, 'f', 3).arg(form.StatusBar1->PanelText(2)));
-    const double second = TimeScan(form, folder);
-    Say(QStringLiteral("  second scan, cache present: %1 s (%2)").arg(second, 0, 'f', 3).arg(form.StatusBar1->PanelText(2)));
-    QProcess::execute(application.applicationFilePath(), {QStringLiteral("--scan"), folder});
+    const qint64 peak = StatusKilobytes("VmHWM:");
+    Say(ScanLine(QStringLiteral("first scan, no cache:"), first, form));
 
-    const QString thumbnails = scratch.filePath(QStringLiteral("thumbnails"));
+    Say(QStringLiteral("  resident memory: %1 before (%2 heap), %3 at the peak of the first scan, %4 after it "
+                       "(%5 heap and blocks, %6 code and files)")
+            .arg(Megabytes(before), Megabytes(anonymousBefore), Megabytes(peak), Megabytes(StatusKilobytes("VmRSS:")),
+                 Megabytes(StatusKilobytes("RssAnon:")), Megabytes(StatusKilobytes("RssFile:"))));
+    Say(QStringLiteral("  (the lists keep %1 thumbnails of 64 x 64: %2)")
+            .arg(form.ListView1->Count())
+            .arg(Megabytes(qint64(form.ListView1->Count()) * 16)));
+    const double second = TimeScan(form, folder);
+    Say(ScanLine(QStringLiteral("second scan, same process:"), second, form));
+    QProcess::execute(application.applicationFilePath(), {QStringLiteral("--scan"), folder});
+    QString shown;
+    const double start = TimeProgramStart(application.applicationFilePath(), folder, shown);
+    Say(QStringLiteral("  %1 %2 s (%3)").arg(QStringLiteral("program start to window shown, cached:"), -44)
+            .arg(start, 0, 'f', 3)
+            .arg(shown));
+
+    const QString thumbnails = scratch.filePath(QStringLiteral("vips"));
     QDir().mkpath(thumbnails);
-    TimeThumbnails(form, folder, thumbnails);
+    const QString anchor =
+        QStringLiteral("anchor: vipsthumbnail -s 64x64, xargs -P%1:").arg(QThread::idealThreadCount());
+    if (QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty())
+        Say(QStringLiteral("  %1 not installed (apt-get install libvips-tools)").arg(anchor, -44));
+    else
+        Say(QStringLiteral("  %1 %2 s (%3 thumbnails)")
+                .arg(anchor, -44)
+                .arg(TimeVipsAnchor(folder, thumbnails), 0, 'f', 3)
+                .arg(QDir(thumbnails).entryList(QDir::Files).size()));
+
+    SetScanWorkerCount(1);
+    RemoveCache(folder);
+    const double firstAlone = TimeScan(form, folder);
+    Say(ScanLine(QStringLiteral("first scan, one worker:"), firstAlone, form));
+    const double secondAlone = TimeScan(form, folder);
+    Say(ScanLine(QStringLiteral("second scan, one worker, same process:"), secondAlone, form));
     QFile::remove(TApplication::ProgramFolder() + QStringLiteral("/Config.ini"));
     return 0;
 }

@@ -1,84 +1,21 @@
 #include "app/Unit1.h"
 
-#include "library/FileListRow.h"
-#include "library/Thumbnails.h"
 #include "library/VideoFileInfo.h"
+#include "library/filelist/FileListRow.h"
+#include "library/filelist/FolderScan.h"
+#include "library/filelist/Thumbnails.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <memory>
+#include <QLabel>
 
 namespace {
 
-struct ScannedFile
+bool ReadVideo(const QString &path, QImage *firstFrame, qint64 &duration, int &width, int &height)
 {
-    QString name;
-    QString path;
-    QString date;
-    QString size;
-    QString type;
-};
-
-ScannedFile ScanImage(TForm1 &form, const QString &name, bool rebuild)
-{
-    const QString path = SaveFolder + QLatin1Char('/') + name;
-    int width = 0;
-    int height = 0;
-    // A cache file that cannot be read is made anew like a missing one.
-    const std::optional<QImage> cached =
-        rebuild ? std::nullopt : LoadCachedThumbnail(ThumbnailCachePath(SaveFolder, path));
-    if (cached) {
-        form.ImageList4->Add(QPixmap::fromImage(*cached));
-        const QSize size = PictureFileSize(path);
-        width = size.width();
-        height = size.height();
-    } else {
-        form.MakeThumbnail(path, width, height);
-    }
-    return {name, path, FileDateText(path), ImageSizeText(FileSizeInBytes(path)), PictureTypeText(width, height, path)};
-}
-
-// First frames are written into a private folder of this scan under the name
-// the cache file is made from, so that no file of the user's (Clip.bmp beside
-// Clip.avi) is ever replaced or deleted.
-class FrameFolder
-{
-public:
-    QString FramePath(const QString &videoPath)
-    {
-        if (!m_folder)
-            m_folder = std::make_unique<QTemporaryDir>();
-        return m_folder->isValid() ? m_folder->filePath(VideoFrameName(videoPath)) : QString();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-};
-
-ScannedFile ScanVideo(TForm1 &form, const QString &name, bool rebuild, FrameFolder &frames)
-{
-    const QString path = SaveFolder + QLatin1Char('/') + name;
-    qint64 duration = 0;
-    int width = 0;
-    int height = 0;
-    const std::optional<QImage> cached =
-        rebuild ? std::nullopt : LoadCachedThumbnail(ThumbnailCachePath(SaveFolder, VideoFrameName(path)));
-    if (cached) {
-        form.ImageList4->Add(QPixmap::fromImage(*cached));
-        GetVideoFileInfo(path, duration, width, height);
-    } else {
-        const QString framePath = frames.FramePath(path);
-        if (framePath.isEmpty() || !ProbeVideoFile(path, framePath, duration, width, height))
-            duration = 0;
-        form.MakeThumbnail(framePath, width, height);
-        if (!framePath.isEmpty())
-            QFile::remove(framePath);
-    }
-    return {name, path, FileDateText(path), VideoSizeText(FileSizeInBytes(path), DurationSeconds(duration)),
-            PictureTypeText(width, height, path)};
+    if (firstFrame)
+        return ProbeVideoFrame(path, *firstFrame, duration, width, height);
+    return GetVideoFileInfo(path, duration, width, height);
 }
 
 } // namespace
@@ -86,19 +23,29 @@ ScannedFile ScanVideo(TForm1 &form, const QString &name, bool rebuild, FrameFold
 void TForm1::RefreshFileList(bool rebuild)
 {
     ListView1->Clear();
-    const SaveFolderListing listing = ListSaveFolder(SaveFolder);
-    QVector<ScannedFile> scanned;
-    for (const QString &name : listing.images)
-        scanned << ScanImage(*this, name, rebuild);
-    FrameFolder frames;
-    for (const QString &name : listing.videos)
-        scanned << ScanVideo(*this, name, rebuild, frames);
+    FolderScanRequest request;
+    request.saveFolder = SaveFolder;
+    request.rebuild = rebuild;
+    request.box = QSize(ImageList4->Width(), ImageList4->Height());
+    request.window = ThumbnailWindowColour();
+    request.readVideo = ReadVideo;
+    QVector<ScannedFile> scanned = ScanSaveFolder(request);
 
-    for (const ScannedFile &file : scanned) {
+    for (ScannedFile &file : scanned)
+        ImageList4->Add(file.thumbnail.isNull() ? Unknow->pixmap() : QPixmap::fromImage(std::move(file.thumbnail)));
+    // Icons before rows: each icon the list gains makes the rows already
+    // shown redraw theirs.
+    QVector<int> imageIndexes;
+    imageIndexes.reserve(scanned.size());
+    for (const ScannedFile &file : std::as_const(scanned)) {
+        AddFileTypeIcon(file.path, ListView1->Count() + int(imageIndexes.size()));
+        imageIndexes << ImageList3->Count() - 1;
+    }
+    for (qsizetype index = 0; index < scanned.size(); ++index) {
+        const ScannedFile &file = scanned[index];
         TListItem row;
         row.Caption = file.name;
-        AddFileTypeIcon(file.path, ListView1->Count());
-        row.ImageIndex = ImageList3->Count() - 1;
+        row.ImageIndex = imageIndexes[index];
         row.SubItems = {file.date, file.size, file.type, QString()};
         ListView1->Add(row);
     }

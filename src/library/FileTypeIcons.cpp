@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "library/FileTypes.h"
+#include "library/filelist/FileTypes.h"
 #include "platform/ui/ImageList.h"
 
 #include <QFile>
@@ -35,5 +35,7 @@ void TForm1::AddFileTypeIcon(const QString &path, int)
     if (index < 0)
         return;
     const QSize size(ImageList3->Width(), ImageList3->Height());
-    ImageList3->Add(OnWhite(ImageList7->GetBitmap(index), size));
+    const QPixmap icon = ImageList7->GetBitmap(index);
+    // Icons of the list's size are already on white and shared, not copied.
+    ImageList3->Add(icon.size() == size ? icon : OnWhite(icon, size));
 }

@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "library/Thumbnails.h"
+#include "library/filelist/Thumbnails.h"
 #include "platform/ui/ImageList.h"
 
 #include <QFileInfo>

@@ -1,15 +1,31 @@
 #include "library/VideoFileInfo.h"
 #include "platform/capture/TVideoGrabber.h"
+#include "platform/capture/VideoProbe.h"
+#include "platform/image/PictureFile.h"
+
+#include <QFile>
+
+namespace {
+
+// Short-lived capture components are widgets and cannot live on the folder
+// scan's worker threads; the facts and the first frame come from the capture
+// layer's probe instead, which opens the file once for both.
+bool Probe(const QString &path, QImage *firstFrame, qint64 &duration, int &width, int &height)
+{
+    const std::optional<capture::VideoProbe> probe = capture::ProbeVideo(path, firstFrame != nullptr);
+    duration = probe ? probe->duration : 0;
+    width = probe ? probe->width : 0;
+    height = probe ? probe->height : 0;
+    if (probe && firstFrame)
+        *firstFrame = probe->firstFrame;
+    return probe.has_value();
+}
+
+} // namespace
 
 bool GetVideoFileInfo(const QString &path, qint64 &duration, int &width, int &height)
 {
-    TVideoGrabber grabber;
-    qint64 frameCount = 0;
-    double frameRate = 0;
-    int bitRate = 0, audioChannels = 0, audioSampleRate = 0, audioBits = 0;
-    QString videoCodec, audioCodec;
-    return grabber.AVIInfo(path, duration, frameCount, width, height, frameRate, bitRate, audioChannels,
-                           audioSampleRate, audioBits, videoCodec, audioCodec);
+    return Probe(path, nullptr, duration, width, height);
 }
 
 bool GrabVideoFrame(QWidget *owner, const QString &videoPath, const QString &framePath, qint64 &duration,
@@ -29,11 +45,15 @@ bool GrabVideoFrame(QWidget *owner, const QString &videoPath, const QString &fra
 
 bool ProbeVideoFile(const QString &videoPath, const QString &framePath, qint64 &duration, int &width, int &height)
 {
-    qint64 frameCount = 0;
-    double frameRate = 0;
-    int bitRate = 0, audioChannels = 0, audioSampleRate = 0, audioBits = 0;
-    QString videoCodec, audioCodec;
-    // The component is freed before this returns, so it needs no owner to outlive it.
-    return GrabVideoFrame(nullptr, videoPath, framePath, duration, frameCount, width, height, videoCodec, audioCodec,
-                          frameRate, bitRate, audioChannels, audioSampleRate, audioBits);
+    QImage frame;
+    if (!ProbeVideoFrame(videoPath, frame, duration, width, height))
+        return false;
+    const QByteArray bytes = WriteBmp(frame);
+    QFile file(framePath);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool ProbeVideoFrame(const QString &videoPath, QImage &firstFrame, qint64 &duration, int &width, int &height)
+{
+    return Probe(videoPath, &firstFrame, duration, width, height);
 }

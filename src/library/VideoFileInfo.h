@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 class QWidget;
 
-// Reads the facts of a video file through a capture component made for the question
-// alone; duration in 100-nanosecond units. True when the facts were read.
+// Reads the facts of a video file, opening it once; duration in 100-nanosecond
+// units. True when the facts were read. Safe on any thread.
 bool GetVideoFileInfo(const QString &path, qint64 &duration, int &width, int &height);
 
 // Writes the video's first frame as a BMP file to framePath and reads all its facts.
@@ -14,5 +15,8 @@ bool GrabVideoFrame(QWidget *owner, const QString &videoPath, const QString &fra
                     qint64 &frameCount, int &width, int &height, QString &videoCodec, QString &audioCodec,
                     double &frameRate, int &bitRate, int &audioChannels, int &audioSampleRate, int &audioBits);
 
-// GrabVideoFrame keeping only the duration and picture size.
+// The duration, picture size and first frame (as a BMP file at framePath) from
+// one opening of the video; true only when all were read. Safe on any thread.
 bool ProbeVideoFile(const QString &videoPath, const QString &framePath, qint64 &duration, int &width, int &height);
+// The same with the first frame handed back as a picture instead of a file.
+bool ProbeVideoFrame(const QString &videoPath, QImage &firstFrame, qint64 &duration, int &width, int &height);

@@ -2,9 +2,10 @@
 // order and texts, the two image lists kept in step, the thumbnail cache.
 
 #include "app/Unit1.h"
-#include "library/FileListRow.h"
-#include "library/FileTypes.h"
-#include "library/Thumbnails.h"
+#include "library/filelist/FileListRow.h"
+#include "library/filelist/FileTypes.h"
+#include "library/filelist/FolderScan.h"
+#include "library/filelist/Thumbnails.h"
 #include "platform/image/PictureFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -93,6 +94,36 @@ const TListItem *Row(const QString &caption)
 QColor ThumbnailCentre(const TListItem &row)
 {
     return Form1->ImageList4->GetBitmap(row.ImageIndex).toImage().pixelColor(32, 32);
+}
+
+// What a scan leaves: each row's texts, its image index counted from the
+// scan's first and its thumbnail, the counts, and every cache file's bytes.
+struct ScanResult
+{
+    QStringList rows;
+    QList<QImage> thumbnails;
+    QString counts;
+    QMap<QString, QByteArray> cacheFiles;
+};
+
+ScanResult Scan(bool rebuild)
+{
+    const int firstIcon = Form1->ImageList3->Count();
+    const int firstThumbnail = Form1->ImageList4->Count();
+    Form1->RefreshFileList(rebuild);
+    ScanResult result;
+    for (int row = 0; row < Form1->ListView1->Count(); ++row) {
+        const TListItem &item = Form1->ListView1->Item(row);
+        const int added = item.ImageIndex - firstIcon;
+        result.rows << QStringList{item.Caption, QString::number(added)}.join(QLatin1Char('|')) + QLatin1Char('|')
+                + item.SubItems.join(QLatin1Char('|'));
+        result.thumbnails << Form1->ImageList4->GetBitmap(firstThumbnail + added).toImage();
+    }
+    result.counts = Form1->StatusBar1->PanelText(2);
+    const QDir cache(SaveFolder + QStringLiteral("/ThumbImage"));
+    for (const QString &name : cache.entryList(QDir::Files | QDir::Hidden))
+        result.cacheFiles.insert(name, ReadAll(cache.filePath(name)));
+    return result;
 }
 
 bool Near(const QColor &actual, const QColor &expected)
@@ -277,6 +308,16 @@ private Q_SLOTS:
         Form1->RefreshFileList(true);
         QVERIFY(Near(ThumbnailCentre(*Row(QStringLiteral("photo.jpg"))), Blue));
 
+        // Replaced by one whose headers parse but whose data does not decode:
+        // the cached scan shows what an uncached one shows.
+        QByteArray undecodable = Picture(QStringLiteral("photo.jpg"), QSize(37, 23), Red);
+        undecodable[undecodable.indexOf("\xFF\xC0") + 12] = char(3); // a quantisation table never defined
+        WriteAll(save + QStringLiteral("/photo.jpg"), undecodable);
+        Form1->ReloadFileList();
+        QCOMPARE(Row(QStringLiteral("photo.jpg"))->SubItems[2], QStringLiteral("0 x 0 JPG"));
+        QVERIFY(Near(ThumbnailCentre(*Row(QStringLiteral("photo.jpg"))), Blue));
+        WritePicture(save, QStringLiteral("photo.jpg"), QSize(200, 100), Blue);
+
         // A cache file cut short is made anew instead of ending the scan.
         const QString cache = ThumbnailCachePath(save, QStringLiteral("photo.jpg"));
         const QByteArray whole = ReadAll(cache);
@@ -320,6 +361,54 @@ private Q_SLOTS:
         QVERIFY(Near(Form1->ImageList4->GetBitmap(before + 3).toImage().pixelColor(32, 32), Blue));
         QVERIFY(Near(Form1->ImageList4->GetBitmap(before + 3).toImage().pixelColor(32, 4),
                      ThumbnailWindowColour()));
+    }
+
+    void scanOnOneWorkerOrSeveralGivesTheSame()
+    {
+        const QString save = Folder(QStringLiteral("workers"));
+        for (int index = 0; index < 24; ++index)
+            WritePicture(save, QStringLiteral("Snapshot%1.jpg").arg(index), QSize(160 + 8 * index, 120 + 4 * index),
+                         QColor::fromHsv(index * 15, 200, 200));
+        WritePicture(save, QStringLiteral("Snapshot3.bmp"), QSize(40, 60), Blue);
+        WriteAll(save + QStringLiteral("/broken.jpg"), Picture(QStringLiteral("x.jpg"), QSize(50, 50), Red).left(300));
+        // Files sharing one cache file: the order of the scan decides which wins.
+        for (const QString &clip : {QStringLiteral("Clip"), QStringLiteral("Take")}) {
+            WritePicture(save, clip + QStringLiteral(".bmp"), QSize(30, 20), Blue);
+            WriteVideo(save + QLatin1Char('/') + clip + QStringLiteral(".avi"), QSize(160, 120));
+            WriteVideo(save + QLatin1Char('/') + clip + QStringLiteral(".wmv"), QSize(176, 144));
+        }
+        WriteVideo(save + QStringLiteral("/Videoclip1.avi"), QSize(320, 240));
+        WriteAll(save + QStringLiteral("/notvideo.wmv"), QByteArray(1000, 'x'));
+        SaveFolder = save;
+
+        // Without a cache, with it, and remaking it.
+        QList<ScanResult> first;
+        QList<ScanResult> cached;
+        QList<ScanResult> rebuilt;
+        for (const int workers : {1, 6}) {
+            QDir(save + QStringLiteral("/ThumbImage")).removeRecursively();
+            SetScanWorkerCount(workers);
+            first << Scan(false);
+            cached << Scan(false);
+            rebuilt << Scan(true);
+        }
+        SetScanWorkerCount(0);
+
+        QCOMPARE(first[0].rows.size(), 34);
+        QCOMPARE(first[0].counts, QStringLiteral("28 Images, 6 Videos"));
+        QVERIFY(first[0].cacheFiles.contains(QStringLiteral("ThumbClip.bmp")));
+        QVERIFY(!first[0].cacheFiles.contains(QStringLiteral("Thumbbroken.jpg")));
+        // Every cache file was put in place; none is left half-way.
+        for (const QString &name : first[0].cacheFiles.keys())
+            QVERIFY2(name.startsWith(QLatin1String("Thumb")), qPrintable(name));
+        for (const QList<ScanResult> &scans : {first, cached, rebuilt})
+            for (const ScanResult &scan : scans.mid(1)) {
+                QCOMPARE(scan.rows, scans[0].rows);
+                QCOMPARE(scan.counts, scans[0].counts);
+                QVERIFY(scan.thumbnails == scans[0].thumbnails);
+                QCOMPARE(scan.cacheFiles.keys(), scans[0].cacheFiles.keys());
+                QVERIFY(scan.cacheFiles == scans[0].cacheFiles);
+            }
     }
 
     void emptyOrMissingFolderListsNothing()

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qint64 FileHeaderSize = 14;
+constexpr qint64 kBmpFileHeaderSize = 14;
 constexpr quint32 BI_RGB = 0;
 constexpr quint32 BI_BITFIELDS = 3;
 constexpr quint32 BI_ALPHABITFIELDS = 6;
@@ -78,9 +78,9 @@ bool IsKnownInfoHeaderSize(quint32 size)
 
 void ReadCoreHeader(const QByteArray &head, BmpLayout &layout)
 {
-    layout.width = Read16(head, FileHeaderSize + 4);
-    layout.height = Read16(head, FileHeaderSize + 6);
-    layout.bitCount = Read16(head, FileHeaderSize + 10);
+    layout.width = Read16(head, kBmpFileHeaderSize + 4);
+    layout.height = Read16(head, kBmpFileHeaderSize + 6);
+    layout.bitCount = Read16(head, kBmpFileHeaderSize + 10);
     layout.paletteEntrySize = 3;
     if (layout.bitCount != 1 && layout.bitCount != 4 && layout.bitCount != 8 && layout.bitCount != 24)
         Fail(QStringLiteral("Unsupported BMP bit count %1").arg(layout.bitCount));
@@ -90,7 +90,7 @@ void ReadCoreHeader(const QByteArray &head, BmpLayout &layout)
 
 void ReadMasks(const QByteArray &head, quint32 headerSize, BmpLayout &layout, qint64 &afterHeader)
 {
-    qint64 maskOffset = FileHeaderSize + 40;
+    qint64 maskOffset = kBmpFileHeaderSize + 40;
     if (headerSize == 40) {
         // Masks follow a plain info header.
         const qint64 maskCount = layout.compression == BI_ALPHABITFIELDS ? 4 : 3;
@@ -106,13 +106,13 @@ void ReadMasks(const QByteArray &head, quint32 headerSize, BmpLayout &layout, qi
 
 void ReadInfoHeader(const QByteArray &head, quint32 headerSize, BmpLayout &layout, qint64 &afterHeader)
 {
-    layout.width = qint32(Read32(head, FileHeaderSize + 4));
-    const qint64 height = qint32(Read32(head, FileHeaderSize + 8));
+    layout.width = qint32(Read32(head, kBmpFileHeaderSize + 4));
+    const qint64 height = qint32(Read32(head, kBmpFileHeaderSize + 8));
     layout.topDown = height < 0;
     layout.height = height < 0 ? -height : height;
-    layout.bitCount = Read16(head, FileHeaderSize + 14);
-    layout.compression = Read32(head, FileHeaderSize + 16);
-    const quint32 colorsUsed = Read32(head, FileHeaderSize + 32);
+    layout.bitCount = Read16(head, kBmpFileHeaderSize + 14);
+    layout.compression = Read32(head, kBmpFileHeaderSize + 16);
+    const quint32 colorsUsed = Read32(head, kBmpFileHeaderSize + 32);
 
     switch (layout.bitCount) {
     case 1:
@@ -147,16 +147,16 @@ void ReadInfoHeader(const QByteArray &head, quint32 headerSize, BmpLayout &layou
 
 BmpLayout ReadLayout(const QByteArray &head, qint64 fileSize)
 {
-    if (head.size() < FileHeaderSize + 4 || head[0] != 'B' || head[1] != 'M')
+    if (head.size() < kBmpFileHeaderSize + 4 || head[0] != 'B' || head[1] != 'M')
         Fail(QStringLiteral("Not a BMP file"));
-    const quint32 headerSize = Read32(head, FileHeaderSize);
+    const quint32 headerSize = Read32(head, kBmpFileHeaderSize);
     if (headerSize != 12 && !IsKnownInfoHeaderSize(headerSize))
         Fail(QStringLiteral("Unknown BMP header size %1").arg(headerSize));
-    if (head.size() < FileHeaderSize + headerSize)
+    if (head.size() < kBmpFileHeaderSize + headerSize)
         Fail(QStringLiteral("The BMP file is cut short"));
 
     BmpLayout layout;
-    qint64 afterHeader = FileHeaderSize + headerSize;
+    qint64 afterHeader = kBmpFileHeaderSize + headerSize;
     if (headerSize == 12)
         ReadCoreHeader(head, layout);
     else
@@ -221,8 +221,8 @@ void ReadBgrRow(const uchar *source, QRgb *target, qint64 width)
 
 bool IsPictureSizeAllowed(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide
-        && width * height <= MaxPicturePixels;
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide
+        && width * height <= kMaxPicturePixels;
 }
 
 PictureFormat PictureFormatOfData(const QByteArray &head)
@@ -277,7 +277,7 @@ QByteArray WriteBmp(const QImage &picture)
     const qint64 width = source.width();
     const qint64 height = source.height();
     const qint64 stride = (width * 3 + 3) / 4 * 4;
-    const qint64 headersSize = FileHeaderSize + 40;
+    const qint64 headersSize = kBmpFileHeaderSize + 40;
     QByteArray file(headersSize + stride * height, '\0');
     auto *bytes = reinterpret_cast<uchar *>(file.data());
 
@@ -285,7 +285,7 @@ QByteArray WriteBmp(const QImage &picture)
     bytes[1] = 'M';
     qToLittleEndian<quint32>(quint32(file.size()), bytes + 2);
     qToLittleEndian<quint32>(quint32(headersSize), bytes + 10);
-    uchar *info = bytes + FileHeaderSize;
+    uchar *info = bytes + kBmpFileHeaderSize;
     qToLittleEndian<quint32>(40, info);
     qToLittleEndian<qint32>(qint32(width), info + 4);
     qToLittleEndian<qint32>(qint32(height), info + 8);

@@ -8,23 +8,39 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 // A BMP header with its bit masks and everything before the palette.
-constexpr qint64 HeaderBytes = 256;
+constexpr qint64 kHeaderBytes = 256;
 
 // Files larger than the largest picture the readers accept, in the roomiest
 // layout (32 bits a pixel) with room for headers, are not read into memory.
-constexpr qint64 MaxPictureFileSize = MaxPicturePixels * 4 + (qint64(1) << 20);
+constexpr qint64 kMaxPictureFileSize = kMaxPicturePixels * 4 + (qint64(1) << 20);
 
-QByteArray ReadWholeFile(const QString &path)
+QString NotAPictureText(const QString &path)
+{
+    return QStringLiteral("\"%1\" is neither a JPEG nor a BMP picture").arg(path);
+}
+
+// The signature is checked before anything more than the header is read.
+QByteArray ReadPictureFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    if (file.size() > MaxPictureFileSize)
+    QByteArray bytes = file.read(kHeaderBytes);
+    if (PictureFormatOfData(bytes) == PictureFormat::Unknown)
+        throw Exception(NotAPictureText(path));
+    const qint64 size = file.size();
+    if (size > kMaxPictureFileSize)
         throw Exception(QStringLiteral("\"%1\" is too large for a picture").arg(path));
-    return file.readAll();
+    const qint64 head = bytes.size();
+    bytes.resize(std::max(size, head));
+    const qint64 rest = file.read(bytes.data() + head, bytes.size() - head);
+    bytes.resize(head + std::max<qint64>(rest, 0));
+    return bytes;
 }
 
 enum class SaveFormat { Bmp, Jpeg };
@@ -39,7 +55,7 @@ SaveFormat SaveFormatOfPath(const QString &path)
     throw Exception(QStringLiteral("Unknown picture file type \"%1\"").arg(path));
 }
 
-constexpr int JpegQuality = 80;
+constexpr int kJpegQuality = 80;
 
 } // namespace
 
@@ -50,7 +66,7 @@ void TImageEnIO::LoadFromFile(const QString &path)
 
 void TImageEnIO::LoadFromFileForSize(const QString &path, QSize fitBox)
 {
-    const QByteArray file = ReadWholeFile(path);
+    const QByteArray file = ReadPictureFile(path);
     try {
         switch (PictureFormatOfData(file.left(4))) {
         case PictureFormat::Bmp: {
@@ -72,7 +88,7 @@ void TImageEnIO::LoadFromFileForSize(const QString &path, QSize fitBox)
     } catch (const Exception &error) {
         throw Exception(QStringLiteral("\"%1\" is not a readable picture: %2").arg(path, error.Message()));
     }
-    throw Exception(QStringLiteral("\"%1\" is neither a JPEG nor a BMP picture").arg(path));
+    throw Exception(NotAPictureText(path));
 }
 
 void TImageEnIO::SaveToFile(const QString &path)
@@ -81,7 +97,7 @@ void TImageEnIO::SaveToFile(const QString &path)
     if (picture.isNull())
         throw Exception(QStringLiteral("No picture to save to \"%1\"").arg(path));
     const QByteArray bytes = SaveFormatOfPath(path) == SaveFormat::Bmp ? WriteBmp(picture)
-                                                                       : WriteJpeg(picture, JpegQuality);
+                                                                       : WriteJpeg(picture, kJpegQuality);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
@@ -101,7 +117,7 @@ std::optional<QSize> PictureSizeFromHeader(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray head = file.read(HeaderBytes);
+    const QByteArray head = file.read(kHeaderBytes);
     switch (PictureFormatOfData(head)) {
     case PictureFormat::Bmp:
         return ReadBmpSize(head, file.size());

@@ -72,6 +72,7 @@ private:
     TImageEnProc m_proc;
 };
 
-// The picture size from the file's header alone, when the header vouches that
-// LoadFromFile would succeed with that size; else nothing (then decode).
+// The picture size the file's header declares, nothing when the header does
+// not parse. It does not tell whether the picture decodes: trust it only for a
+// file that a decode has vouched for since it was last written.
 std::optional<QSize> PictureSizeFromHeader(const QString &path);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,39 @@ void InstallErrorManager(jpeg_common_struct &info, ErrorManager &errors)
     errors.message[0] = '\0';
 }
 
+[[noreturn]] void Refuse(j_common_ptr info, const char *reason)
+{
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    std::snprintf(errors->message, JMSG_LENGTH_MAX, "%s", reason);
+    std::longjmp(errors->jump, 1);
+}
+
+// Every scan of a progressive file passes over the whole picture again, so a
+// small file of a thousand scans costs seconds; cameras write fewer than 20.
+void LimitScans(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxProgressiveScans)
+        Refuse(info, "The JPEG file has too many scans");
+}
+
+// Huffman coding spends at least one bit on every 8 x 8 block of every
+// component, so data shorter than a byte for 64 blocks of the largest
+// component cannot hold the declared picture: refused before the decoder
+// allocates for it.
+bool HoldsDataForDeclaredSize(const jpeg_decompress_struct &info, size_t dataBytes)
+{
+    qint64 largestBlockCount = 0;
+    for (int index = 0; index < info.num_components; ++index) {
+        const jpeg_component_info &component = info.comp_info[index];
+        const qint64 width = (qint64(info.image_width) * component.h_samp_factor + info.max_h_samp_factor - 1)
+            / info.max_h_samp_factor;
+        const qint64 height = (qint64(info.image_height) * component.v_samp_factor + info.max_v_samp_factor - 1)
+            / info.max_v_samp_factor;
+        largestBlockCount = std::max(largestBlockCount, ((width + 7) / 8) * ((height + 7) / 8));
+    }
+    return qint64(dataBytes) >= largestBlockCount / kBlocksPerDataByteAtMost;
+}
+
 // Smallest eighth-scale that keeps the picture at least twice the size it gets
 // fitted into the box, so that the linear resample after it still sees every
 // source pixel.
@@ -77,6 +111,8 @@ bool Decode(const DecodeRequest &request, char *reason)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = LimitScans;
     InstallErrorManager(*reinterpret_cast<jpeg_common_struct *>(&info), errors);
     if (setjmp(errors.jump)) {
         std::snprintf(reason, JMSG_LENGTH_MAX, "%s", errors.message);
@@ -84,6 +120,7 @@ bool Decode(const DecodeRequest &request, char *reason)
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(request.file->constData()),
                  static_cast<unsigned long>(request.file->size()));
     jpeg_read_header(&info, TRUE);
@@ -93,6 +130,8 @@ bool Decode(const DecodeRequest &request, char *reason)
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (!HoldsDataForDeclaredSize(info, info.src->bytes_in_buffer))
+        Refuse(reinterpret_cast<j_common_ptr>(&info), "The JPEG file ends long before its picture");
     *request.sourceSize = QSize(int(info.image_width), int(info.image_height));
     info.scale_num = ScaleNumerator(info, request.fitBox);
     info.scale_denom = 8;
@@ -171,13 +210,6 @@ bool ReadHeaderFromFile(std::FILE *stream, QSize *size)
     return convertible;
 }
 
-bool EndsWithEndOfImage(std::FILE *stream)
-{
-    unsigned char tail[2] = {0, 0};
-    return std::fseek(stream, -2, SEEK_END) == 0 && std::fread(tail, 1, 2, stream) == 2 && tail[0] == 0xFF
-        && tail[1] == JPEG_EOI;
-}
-
 } // namespace
 
 QImage ReadJpeg(const QByteArray &file, QSize fitBox, QSize *sourceSize)
@@ -198,8 +230,7 @@ std::optional<QSize> ReadJpegSize(const QString &path)
     if (!stream)
         return std::nullopt;
     QSize size;
-    const bool readable = ReadHeaderFromFile(stream, &size) && EndsWithEndOfImage(stream)
-        && IsPictureSizeAllowed(size.width(), size.height());
+    const bool readable = ReadHeaderFromFile(stream, &size) && IsPictureSizeAllowed(size.width(), size.height());
     std::fclose(stream);
     if (!readable)
         return std::nullopt;

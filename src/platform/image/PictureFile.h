@@ -13,10 +13,15 @@
 // past the limits below, or data that is no picture at all.
 
 // Larger pictures are refused before anything is allocated for them.
-constexpr int MaxPictureSide = 32767;
-constexpr qint64 MaxPicturePixels = qint64(1) << 26;
+constexpr int kMaxPictureSide = 32767;
+constexpr qint64 kMaxPicturePixels = qint64(1) << 26;
 
 bool IsPictureSizeAllowed(qint64 width, qint64 height);
+
+// JPEG files with more scans than this, or with less than a byte of data for
+// this many 8 x 8 blocks, are refused before the decoder spends time or memory.
+constexpr int kMaxProgressiveScans = 100;
+constexpr qint64 kBlocksPerDataByteAtMost = 64;
 
 enum class PictureFormat { Unknown, Bmp, Jpeg };
 PictureFormat PictureFormatOfData(const QByteArray &head);
@@ -34,7 +39,8 @@ QByteArray WriteBmp(const QImage &picture);
 // decoder may scale down in eighths while decoding, never below twice the
 // fitted size; sourceSize receives the size stored in the file.
 QImage ReadJpeg(const QByteArray &file, QSize fitBox = {}, QSize *sourceSize = nullptr);
-// The size from the frame header, when the tables parse and the file ends
-// with its end-of-image marker, else nothing (the caller then decodes).
+// The size the frame header declares, read up to the first scan and no
+// further, when the header and its tables parse; whether the data decodes is
+// not known from it.
 std::optional<QSize> ReadJpegSize(const QString &path);
 QByteArray WriteJpeg(const QImage &picture, int quality);

@@ -1,4 +1,5 @@
 #include "platform/image/ImageEn.h"
+#include "platform/image/PictureBlock.h"
 #include "platform/image/PictureFile.h"
 #include "platform/image/Resample.h"
 #include "platform/ui/SysUtils.h"
@@ -6,12 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <array>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +175,61 @@ QByteArray WithFrameSize(QByteArray jpeg, int width, int height)
     return jpeg;
 }
 
+// A progressive JPEG by libjpeg's own cjpeg (10 scans); with extraScans its
+// last scan comes again that many times, which libjpeg decodes with a warning.
+QByteArray ProgressiveJpeg(const QTemporaryDir &folder, int extraScans)
+{
+    const QString source = WriteFile(folder, QStringLiteral("source.bmp"), WriteBmp(Gradient(64, 48)));
+    const QString output = folder.filePath(QStringLiteral("progressive.jpg"));
+    if (QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-progressive"), QStringLiteral("-outfile"), output,
+                                                      source}) != 0)
+        qFatal("cjpeg failed");
+    QFile file(output);
+    QByteArray jpeg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray endOfImage("\xFF\xD9");
+    const QByteArray lastScan = jpeg.mid(jpeg.lastIndexOf("\xFF\xDA")).chopped(2);
+    return jpeg.chopped(2) + lastScan.repeated(extraScans) + endOfImage;
+}
+
+qint64 PeakAddressSpace()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// Megabytes of address space a load adds at its peak (untouched allocations
+// count too), measured in a child process that starts from this one's size.
+int LoadPeakGrowthMegabytes(const QString &path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const qint64 before = PeakAddressSpace();
+        try {
+            TImageEn image;
+            image.GetImageEnIO()->LoadFromFile(path);
+        } catch (const Exception &) {
+        }
+        _exit(int(std::min<qint64>(255, (PeakAddressSpace() - before) >> 20)));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+// A JPEG whose first component names a quantisation table the file never
+// defines: every header parses, the decoder refuses it.
+QByteArray WithoutQuantisationTable(QByteArray jpeg)
+{
+    const int frame = jpeg.indexOf("\xFF\xC0");
+    jpeg[frame + 12] = char(3);
+    return jpeg;
+}
+
 // Saves the picture through the component and gives back the bytes on disk.
 QByteArray SavedBytes(const QImage &picture, const QString &path)
 {
@@ -194,12 +254,15 @@ private Q_SLOTS:
     void reducedJpegLoadKeepsStoredSize();
     void brokenFilesRaiseWithoutCrash_data();
     void brokenFilesRaiseWithoutCrash();
-    void headerSizeVouchesOnlyForLoadableFiles_data();
-    void headerSizeVouchesOnlyForLoadableFiles();
+    void headerSizeIsTheDecodersSize_data();
+    void headerSizeIsTheDecodersSize();
+    void costlyFilesAreRefusedCheaply_data();
+    void costlyFilesAreRefusedCheaply();
     void resampleDerivesMissingSide_data();
     void resampleDerivesMissingSide();
     void fastLinearKeepsFlatColoursAndOrder();
     void saveToUnwritablePlaceRaises();
+    void pictureBlockCopiesOutliveTheBlock();
 };
 
 void TestImageEn::readsEveryBmpLayout_data()
@@ -357,6 +420,7 @@ void TestImageEn::brokenFilesRaiseWithoutCrash_data()
     QTest::newRow("jpeg cut in the data") << jpeg.left(jpeg.size() / 2);
     QTest::newRow("jpeg claims 60000 x 60000") << WithFrameSize(jpeg, 60000, 60000);
     QTest::newRow("jpeg bad Huffman table") << badTables;
+    QTest::newRow("jpeg without its quantisation table") << WithoutQuantisationTable(jpeg);
 }
 
 void TestImageEn::brokenFilesRaiseWithoutCrash()
@@ -369,41 +433,76 @@ void TestImageEn::brokenFilesRaiseWithoutCrash()
     QVERIFY_THROWS_EXCEPTION(Exception, image.GetImageEnIO()->LoadFromFile(path));
     QVERIFY_THROWS_EXCEPTION(Exception, image.GetImageEnIO()->LoadFromFileForSize(path, QSize(64, 64)));
     QCOMPARE(image.GetBitmap().size(), QSize(3, 2));
-    QCOMPARE(PictureSizeFromHeader(path), std::nullopt);
 }
 
-void TestImageEn::headerSizeVouchesOnlyForLoadableFiles_data()
+void TestImageEn::headerSizeIsTheDecodersSize_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("loadable");
+    QTest::addColumn<QSize>("size");
 
     const QByteArray jpeg = JpegOf(Gradient(320, 240));
-    QTest::newRow("jpeg") << jpeg << true;
-    QTest::newRow("jpeg with bytes after its end") << jpeg + QByteArray(100, 'x') << true;
-    QTest::newRow("bmp") << MakeBmp({}, 320, 240) << true;
-    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("jpeg") << jpeg << QSize(320, 240);
+    // Read up to the first scan only: bytes after the end marker change nothing.
+    QTest::newRow("jpeg with bytes after its end") << jpeg + QByteArray(100, 'x') << QSize(320, 240);
+    QTest::newRow("bmp") << MakeBmp({}, 320, 240) << QSize(320, 240);
+    QTest::newRow("missing") << QByteArray() << QSize();
+    QTest::newRow("text") << QByteArray("not a picture") << QSize();
+    QTest::newRow("jpeg cut in the header") << jpeg.left(100) << QSize();
+    QTest::newRow("bmp pixels cut") << MakeBmp({}, 320, 240).left(1000) << QSize();
 }
 
-void TestImageEn::headerSizeVouchesOnlyForLoadableFiles()
+void TestImageEn::headerSizeIsTheDecodersSize()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, loadable);
+    QFETCH(QSize, size);
     QTemporaryDir folder;
     const QString path = bytes.isEmpty() ? folder.filePath(QStringLiteral("missing.jpg"))
                                          : WriteFile(folder, QStringLiteral("picture.jpg"), bytes);
     const std::optional<QSize> fromHeader = PictureSizeFromHeader(path);
+    QCOMPARE(fromHeader.has_value(), size.isValid());
+    if (!fromHeader)
+        return;
+    QCOMPARE(*fromHeader, size);
+    TImageEn image;
+    image.GetImageEnIO()->LoadFromFile(path);
+    QCOMPARE(image.GetBitmap().size(), size);
+}
+
+void TestImageEn::costlyFilesAreRefusedCheaply_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparseSize");
+    QTest::addColumn<bool>("loadable");
+
+    QTemporaryDir folder;
+    const QByteArray tiny = JpegOf(Gradient(16, 16));
+    QTest::newRow("progressive, 10 scans") << ProgressiveJpeg(folder, 0) << qint64(0) << true;
+    QTest::newRow("progressive, 100 scans") << ProgressiveJpeg(folder, 90) << qint64(0) << true;
+    QTest::newRow("progressive, 101 scans") << ProgressiveJpeg(folder, 91) << qint64(0) << false;
+    QTest::newRow("progressive, 1000 scans") << ProgressiveJpeg(folder, 990) << qint64(0) << false;
+    QTest::newRow("small file declaring 8192 x 8192") << WithFrameSize(tiny, 8192, 8192) << qint64(0) << false;
+    QTest::newRow("200 MB of no picture") << QByteArray("no picture at all") << (qint64(200) << 20) << false;
+}
+
+void TestImageEn::costlyFilesAreRefusedCheaply()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparseSize);
+    QFETCH(bool, loadable);
+    QTemporaryDir folder;
+    const QString path = WriteFile(folder, QStringLiteral("picture.jpg"), bytes);
+    if (sparseSize > 0)
+        QVERIFY(QFile::resize(path, sparseSize));
+
     TImageEn image;
     try {
         image.GetImageEnIO()->LoadFromFile(path);
         QVERIFY(loadable);
-    } catch (const Exception &) {
-        QVERIFY(!loadable);
+        QCOMPARE(image.GetBitmap().size(), QSize(64, 48));
+    } catch (const Exception &error) {
+        QVERIFY2(!loadable, qPrintable(error.Message()));
     }
-    // A header answer is always the decoder's answer; no answer means "decode to know".
-    if (fromHeader)
-        QCOMPARE(*fromHeader, image.GetBitmap().size());
-    if (bytes.startsWith("BM") || !loadable)
-        QCOMPARE(fromHeader.has_value(), loadable);
+    QVERIFY(LoadPeakGrowthMegabytes(path) < 16);
 }
 
 void TestImageEn::resampleDerivesMissingSide_data()
@@ -466,6 +565,27 @@ void TestImageEn::saveToUnwritablePlaceRaises()
                              image.GetImageEnIO()->SaveToFile(folder.filePath(QStringLiteral("no/such/folder.bmp"))));
     QVERIFY_THROWS_EXCEPTION(Exception, image.GetImageEnIO()->SaveToFile(folder.filePath(QStringLiteral("x.png"))));
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestImageEn::pictureBlockCopiesOutliveTheBlock()
+{
+    QList<QImage> originals = {Gradient(64, 64), Gradient(64, 64).mirrored(), Gradient(32, 64)};
+    QList<QImage> placed;
+    {
+        PictureBlock block(QSize(64, 64), 2);
+        placed << block.Place(1, originals[0]) << block.Place(0, originals[1]) << block.Place(1, originals[2])
+               << block.Place(2, originals[0]);
+    }
+    // The two that fit went into the block and stay readable after it; the
+    // one of another size and the one past the end are plain copies.
+    originals << originals[0];
+    for (qsizetype index = 0; index < placed.size(); ++index) {
+        QCOMPARE(placed[index].size(), originals[index].size());
+        QCOMPARE(LargestChannelDifference(placed[index], originals[index]), 0);
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(placed[0]));
+    placed.clear();
+    QCOMPARE(LargestChannelDifference(pixmap.toImage(), originals[0]), 0);
 }
 
 QTEST_MAIN(TestImageEn)

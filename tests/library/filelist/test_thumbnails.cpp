@@ -1,7 +1,8 @@
-#include "library/Thumbnails.h"
+#include "library/filelist/Thumbnails.h"
 
 #include "platform/image/PictureFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -39,6 +40,13 @@ void WriteAll(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+void SetWrittenTime(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(time, QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
 bool Near(const QColor &actual, const QColor &expected, int tolerance)
 {
     return std::abs(actual.red() - expected.red()) <= tolerance
@@ -60,6 +68,8 @@ private Q_SLOTS:
     void unreadablePicturesGiveNoThumbnail_data();
     void unreadablePicturesGiveNoThumbnail();
     void cachedThumbnailIsReadOnlyWhenWhole();
+    void headerSizeOnlyWhereCacheVouches_data();
+    void headerSizeOnlyWhereCacheVouches();
     void storeFailsQuietlyWhereCacheCannotBeWritten();
 };
 
@@ -184,6 +194,50 @@ void TestThumbnails::cachedThumbnailIsReadOnlyWhenWhole()
     // A JPEG under a cache name is not one of ours either.
     WriteAll(cachePath, ReadAll(path));
     QVERIFY(!LoadCachedThumbnail(cachePath));
+}
+
+void TestThumbnails::headerSizeOnlyWhereCacheVouches_data()
+{
+    QTest::addColumn<bool>("decodes");
+    QTest::addColumn<bool>("bytesAfterEnd");
+    QTest::addColumn<int>("cacheAge"); // seconds the cache file is older than the picture; 0: none
+    QTest::addColumn<QSize>("size");
+
+    // A picture that does not decode yet whose headers all parse shows which
+    // of the two answered: the header gives its size, a decode 0 x 0.
+    QTest::newRow("undecodable, no cache") << false << false << 0 << QSize(0, 0);
+    QTest::newRow("undecodable, cache older") << false << false << 10 << QSize(0, 0);
+    QTest::newRow("undecodable, bytes after its end, cache newer") << false << true << -10 << QSize(320, 240);
+    QTest::newRow("bytes after its end, cache older") << true << true << 10 << QSize(320, 240);
+    QTest::newRow("bytes after its end, cache newer") << true << true << -10 << QSize(320, 240);
+}
+
+void TestThumbnails::headerSizeOnlyWhereCacheVouches()
+{
+    QFETCH(bool, decodes);
+    QFETCH(bool, bytesAfterEnd);
+    QFETCH(int, cacheAge);
+    QFETCH(QSize, size);
+    QTemporaryDir save;
+    const QString path = save.filePath(QStringLiteral("photo.jpg"));
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Red);
+    QByteArray bytes = WriteJpeg(picture, 80);
+    if (!decodes)
+        bytes[bytes.indexOf("\xFF\xC0") + 12] = char(3); // a quantisation table the file never defines
+    if (bytesAfterEnd)
+        bytes += QByteArray(5000, 'x');
+    WriteAll(path, bytes);
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-100);
+    SetWrittenTime(path, written);
+    const QString cachePath = ThumbnailCachePath(save.path(), path);
+    if (cacheAge != 0) {
+        QDir(save.path()).mkdir(QStringLiteral("ThumbImage"));
+        WriteAll(cachePath, WriteBmp(picture.scaled(Box)));
+        SetWrittenTime(cachePath, written.addSecs(-cacheAge));
+    }
+    QCOMPARE(PictureFileSize(path, cachePath), size);
+    QCOMPARE(PictureFileSize(path), decodes ? size : QSize(0, 0));
 }
 
 void TestThumbnails::storeFailsQuietlyWhereCacheCannotBeWritten()

@@ -37,6 +37,8 @@ struct Thumbnail
 };
 // Nothing when the file cannot be read as a JPEG or BMP picture.
 std::optional<Thumbnail> MakeThumbnailPicture(const QString &path, QSize box, const QColor &window);
+// The same from a picture in memory (a video's first frame); nothing for a null one.
+std::optional<Thumbnail> MakeThumbnailOfPicture(const QImage &picture, QSize box, const QColor &window);
 
 // Writes the cache file (making the cache folder); false when it could not.
 bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage &thumbnail);
@@ -44,6 +46,9 @@ bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage
 // no BMP picture.
 std::optional<QImage> LoadCachedThumbnail(const QString &cachePath);
 
-// The picture's size, from the file's header where that suffices, else by
-// decoding it; 0 x 0 for a file that is no readable picture.
-QSize PictureFileSize(const QString &path);
+// True when both files exist and later was last written after earlier.
+bool IsWrittenAfter(const QString &later, const QString &earlier);
+// The picture's size as a decode finds it; 0 x 0 for a file that is no
+// readable picture. A cache file written after the picture was made by a
+// decode of that very file, so then the header's size stands without one.
+QSize PictureFileSize(const QString &path, const QString &cachePath = QString());

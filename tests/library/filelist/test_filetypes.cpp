@@ -1,4 +1,4 @@
-#include "library/FileTypes.h"
+#include "library/filelist/FileTypes.h"
 
 #include <QIcon>
 #include <QTest>

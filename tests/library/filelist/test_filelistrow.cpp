@@ -1,4 +1,4 @@
-#include "library/FileListRow.h"
+#include "library/filelist/FileListRow.h"
 
 #include <QDir>
 #include <QFile>

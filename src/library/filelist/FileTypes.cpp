@@ -1,13 +1,14 @@
-#include "library/FileTypes.h"
+#include "library/filelist/FileTypes.h"
+
+#include "platform/shell/FileTypeIcon.h"
 
 #include <QFileInfo>
 #include <QIcon>
-#include <QMimeDatabase>
 #include <QPainter>
 
 namespace {
 
-const QStringList Extensions = {QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".avi"),
+const QStringList kExtensions = {QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".avi"),
                                 QStringLiteral(".wmv")};
 
 QString LowerExtension(const QString &path)
@@ -17,23 +18,12 @@ QString LowerExtension(const QString &path)
     return dot < 0 ? QString() : name.mid(dot).toLower();
 }
 
-QIcon ThemeIcon(const QString &path)
-{
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    for (const QString &name : {type.iconName(), type.genericIconName()}) {
-        const QIcon icon = QIcon::fromTheme(name);
-        if (!icon.isNull())
-            return icon;
-    }
-    return {};
-}
-
 // A sheet of paper with a band in the type's colour: pictures blue and green,
 // videos red and purple.
 QPixmap DrawnIcon(const QString &extension, QSize size)
 {
-    static const QColor Bands[] = {QColor(40, 110, 200), QColor(40, 160, 80), QColor(200, 50, 40), QColor(130, 60, 170)};
-    const int index = int(Extensions.indexOf(extension));
+    static const QColor kBands[] = {QColor(40, 110, 200), QColor(40, 160, 80), QColor(200, 50, 40), QColor(130, 60, 170)};
+    const int index = int(kExtensions.indexOf(extension));
     QPixmap picture(size);
     picture.fill(Qt::white);
     QPainter painter(&picture);
@@ -42,7 +32,7 @@ QPixmap DrawnIcon(const QString &extension, QSize size)
     painter.drawRect(sheet);
     painter.fillRect(QRectF(sheet.left() + 1, sheet.top() + sheet.height() * 0.45, sheet.width() - 1,
                             sheet.height() * 0.35),
-                     index < 0 ? QColor(Qt::gray) : Bands[index]);
+                     index < 0 ? QColor(Qt::gray) : kBands[index]);
     return picture;
 }
 
@@ -51,14 +41,14 @@ QPixmap DrawnIcon(const QString &extension, QSize size)
 QStringList FileTypeProbeNames()
 {
     QStringList names;
-    for (const QString &extension : Extensions)
+    for (const QString &extension : kExtensions)
         names << QStringLiteral("test") + extension;
     return names;
 }
 
 int FileTypeIconIndex(const QString &path)
 {
-    return int(Extensions.indexOf(LowerExtension(path)));
+    return int(kExtensions.indexOf(LowerExtension(path)));
 }
 
 QPixmap OnWhite(const QPixmap &picture, QSize size)
@@ -73,7 +63,7 @@ QPixmap OnWhite(const QPixmap &picture, QSize size)
 
 QPixmap FileTypeIconPicture(const QString &path, QSize size)
 {
-    const QIcon icon = ThemeIcon(path);
+    const QIcon icon = FileTypeThemeIcon(path);
     if (icon.isNull())
         return DrawnIcon(LowerExtension(path), size);
     return OnWhite(icon.pixmap(size), size);

@@ -1,4 +1,4 @@
-#include "library/FileListRow.h"
+#include "library/filelist/FileListRow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,7 @@ QString TwoDigits(int number)
     return number < 10 ? QStringLiteral("0") + QString::number(number) : QString::number(number);
 }
 
-constexpr qint64 TicksPerSecond = 10000000;
+constexpr qint64 kTicksPerSecond = 10000000;
 
 QStringList NamesWithExtension(const QStringList &names, QLatin1String extension)
 {
@@ -31,7 +31,7 @@ QString FormatDuration(int seconds)
 
 int DurationSeconds(qint64 duration)
 {
-    return int(duration / TicksPerSecond);
+    return int(duration / kTicksPerSecond);
 }
 
 QString MegabytesText(qint64 bytes)
