@@ -1,8 +1,8 @@
 #include "app/Unit1.h"
 
 #include "app/CommandSupport.h"
-#include "library/FileListRow.h"
-#include "library/Thumbnails.h"
+#include "library/filelist/FileListRow.h"
+#include "library/filelist/Thumbnails.h"
 #include "library/VideoFileInfo.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/tray/TCoolTrayIcon.h"

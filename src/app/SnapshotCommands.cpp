@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/CommandSupport.h"
-#include "library/FileListRow.h"
+#include "library/filelist/FileListRow.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/shell/PlaySound.h"
 #include "platform/ui/Application.h"

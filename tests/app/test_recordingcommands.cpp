@@ -5,8 +5,8 @@
 #include "MainWindowFixture.h"
 
 #include "app/CommandSupport.h"
-#include "library/FileListRow.h"
-#include "library/Thumbnails.h"
+#include "library/filelist/FileListRow.h"
+#include "library/filelist/Thumbnails.h"
 #include "platform/capture/TestDevices.h"
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/ImageList.h"
