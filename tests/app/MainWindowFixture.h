@@ -37,7 +37,8 @@ public:
         QVERIFY(folder.isValid());
         QFile config(TApplication::ProgramFolder() + QStringLiteral("/Config.ini"));
         QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write("[Other]\nFileDir=" + folder.filePath(QStringLiteral("Pelorin")).toUtf8() + "\nAutoConnect=0\n");
+        config.write("[Other]\nFileDir=" + folder.filePath(QStringLiteral("Pelorin")).toUtf8()
+                     + "\nAutoConnect=0\nFrameRate=20\n[audio]\ncapture=1\n");
         config.close();
         SetMessageBoxResponder([this](const MessageBoxRequest &request) {
             boxes.append({request.kind, request.text, request.caption, request.flags});
