@@ -55,6 +55,7 @@ inline void WritePicture(const QString &path, const QColor &colour = QColor(200,
 inline std::unique_ptr<TForm1> MakeMainWindow(const QString &saveFolder)
 {
     WriteConfig("[Other]\nFileDir=" + saveFolder.toUtf8() + "\nAutoConnect=0\n");
+    AutoConnectOnStart = false; // no settings dialog here to connect through
     auto form = std::make_unique<TForm1>();
     form->FormCreate();
     return form;
