@@ -83,10 +83,6 @@ void TForm1::ToolButton4Click()
     VideoGrabber1->SetFrameRate(double(RecordFrameRate));
     if (!VideoGrabber1->StartRecording()) {
         ShowMessage(QStringLiteral("Can't Recording Video File"));
-        // The name was free before the start, so whatever lies there now is a
-        // leftover of the failed start.
-        if (QFileInfo(CurrentRecordingFile).isFile())
-            QFile::remove(CurrentRecordingFile);
         CurrentRecordingFile.clear();
         return;
     }
