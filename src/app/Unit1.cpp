@@ -511,6 +511,7 @@ void TForm1::BindEvents()
     onTrigger(VideoSettings1, &TForm1::Settings1Click);
     onTrigger(ImageSettings1, &TForm1::Adjust1Click);
     onTrigger(SizeSettings1, &TForm1::Size1Click);
+    onTrigger(Schedule1, &TForm1::ToolButton8Click);
     onTrigger(Help2, &TForm1::Help2Click);
     onTrigger(SubmitQuestion1, &TForm1::SubmitQuestion1Click);
     onTrigger(HomePage1, &TForm1::HomePage1Click);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 // The framework's exception: handlers raise it, the application object shows
 // its text in an error box and the event loop goes on.
@@ -30,13 +31,23 @@ public:
 // (local time), the time of day as the fraction.
 using TDateTime = double;
 
+// Reads the clock installed by SetNowSource, else the system clock.
 TDateTime Now();
+// Lets a test run the clock; an empty source gives the system clock back.
+void SetNowSource(std::function<TDateTime()> source);
 TDateTime ToDateTime(const QDateTime &dateTime);
 QDateTime FromDateTime(TDateTime value);
 
 // Below 1: the time alone (locale's long time format); a whole number of days:
 // the date alone (short date format); otherwise short date, a blank, long time.
 QString DateTimeText(TDateTime value);
+// The formats DateTimeText uses.
+QString ShortDateFormat();
+QString LongTimeFormat();
+
+// "h:mm:ss" (or "h:mm") as a fraction of a day; anything else raises
+// EConvertError "'%s' is not a valid time".
+TDateTime StrToTime(const QString &text);
 
 // Only the patterns the program uses: "0.00" and "hh:mm:ss".
 QString FormatFloat(const QString &format, double value);
