@@ -575,6 +575,7 @@ void TForm1::BindEvents()
 
     connect(VideoGrabber1, &TVideoGrabber::AudioDeviceSelected, this, &TForm1::VideoGrabber1AudioDeviceSelected);
     connect(VideoGrabber1, &TVideoGrabber::DeviceLost, this, &TForm1::VideoGrabber1DeviceLost);
+    connect(VideoGrabber1, &TVideoGrabber::RecordingFailed, this, &TForm1::VideoGrabber1RecordingFailed);
     connect(SaveDialog2, &QFileDialog::filterSelected, this, &TForm1::SaveDialog2TypeChange);
     connect(SaveDialog3, &QFileDialog::filterSelected, this, &TForm1::SaveDialog2TypeChange);
 }

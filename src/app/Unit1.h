@@ -206,6 +206,21 @@ public:
     void Timer2Timer();
     void Timer5Timer();
     void VideoGrabber1DeviceLost();
+    void VideoGrabber1RecordingFailed(const QString &reason);
+
+private:
+    void SetConnectedControls(bool connected);
+    void SetRecordingControls(bool recording);
+    void SetPauseControls(const QString &caption, int image);
+    void ClearDoneMark();
+    void InsertRecordingRow(const QString &firstFrame);
+    void FinishRecording(bool playable, const QString &failure);
+    void InsertSnapshotRow(const QString &path);
+
+    // The recording's start as date and time, so the elapsed time holds past midnight.
+    TDateTime m_recordingStartedAt = 0;
+
+public:
 
     // Help and About
     void Help2Click();

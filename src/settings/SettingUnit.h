@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QComboBox;
+class QLabel;
 class TVideoGrabber;
 
 // The recorder settings dialog.
@@ -12,6 +14,13 @@ class TSettingForm : public QDialog
 public:
     explicit TSettingForm(QWidget *owner = nullptr);
     void FormCreate();
+
+    // Sets the items from a newline-separated list and, when there is one,
+    // selects index (an index outside the list leaves no selection).
+    void FillComboBox(QComboBox *combo, const QString &listText, int index);
+
+    QLabel *Label7;
+    QComboBox *cboVideoDevices;
 };
 
 extern TSettingForm *SettingForm;

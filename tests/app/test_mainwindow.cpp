@@ -79,6 +79,8 @@ private Q_SLOTS:
             return m_answer;
         });
         CreateForms();
+        // As the file above says; the window must start without a camera.
+        AutoConnectOnStart = false;
         Form1->PlaceOnFirstShow();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));

@@ -9,6 +9,7 @@ namespace {
 
 constexpr qint64 MillisecondsPerDay = 86400000;
 const QDate DayZero(1899, 12, 30);
+std::function<TDateTime()> nowSource;
 
 struct DayAndTime
 {
@@ -42,12 +43,6 @@ QString WithoutTimeZone(const QString &format)
             result += c;
     }
     return result.trimmed();
-}
-
-std::function<TDateTime()> &NowSource()
-{
-    static std::function<TDateTime()> source;
-    return source;
 }
 
 [[noreturn]] void ThrowUnsupportedFormat(const QString &format)
@@ -130,14 +125,14 @@ int FoldedByte(char byte)
 
 TDateTime Now()
 {
-    if (const auto &source = NowSource())
-        return source();
+    if (nowSource)
+        return nowSource();
     return ToDateTime(QDateTime::currentDateTime());
 }
 
 void SetNowSource(std::function<TDateTime()> source)
 {
-    NowSource() = std::move(source);
+    nowSource = std::move(source);
 }
 
 TDateTime ToDateTime(const QDateTime &dateTime)

@@ -33,7 +33,7 @@ using TDateTime = double;
 
 // Reads the clock installed by SetNowSource, else the system clock.
 TDateTime Now();
-// Lets a test run the clock; an empty source gives the system clock back.
+// Tests install a clock in place of the system's (empty: the system's again).
 void SetNowSource(std::function<TDateTime()> source);
 TDateTime ToDateTime(const QDateTime &dateTime);
 QDateTime FromDateTime(TDateTime value);

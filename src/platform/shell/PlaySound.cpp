@@ -1,0 +1,82 @@
+#include "platform/shell/PlaySound.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <gst/gst.h>
+
+namespace {
+
+SoundRecorder &Recorder()
+{
+    static SoundRecorder recorder;
+    return recorder;
+}
+
+void Beep()
+{
+    if (Recorder())
+        Recorder()(QString());
+    else
+        QApplication::beep();
+}
+
+// The player owns itself: the bus watch takes it down at the end of the sound
+// or at its first error.
+gboolean OnPlayerMessage(GstBus *, GstMessage *message, gpointer data)
+{
+    auto *player = static_cast<GstElement *>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ERROR:
+        gst_element_set_state(player, GST_STATE_NULL);
+        return G_SOURCE_REMOVE;
+    default:
+        return G_SOURCE_CONTINUE;
+    }
+}
+
+bool StartPlayer(const QString &path)
+{
+    if (!gst_init_check(nullptr, nullptr, nullptr))
+        return false;
+    GstElement *player = gst_element_factory_make("playbin", nullptr);
+    if (!player)
+        return false;
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    g_object_set(player, "uri", uri.constData(), nullptr);
+    // Pictures of a sound file (cover art) never open a window.
+    g_object_set(player, "video-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
+    GstBus *bus = gst_element_get_bus(player);
+    gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, OnPlayerMessage, player,
+                           [](gpointer data) { gst_object_unref(static_cast<GstElement *>(data)); });
+    const bool started = gst_element_set_state(player, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    if (!started) {
+        gst_element_set_state(player, GST_STATE_NULL);
+        gst_bus_remove_watch(bus);
+    }
+    gst_object_unref(bus);
+    return started;
+}
+
+} // namespace
+
+void PlaySoundFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        Beep();
+        return;
+    }
+    if (Recorder()) {
+        Recorder()(path);
+        return;
+    }
+    if (!StartPlayer(path))
+        Beep();
+}
+
+void SetSoundRecorder(SoundRecorder recorder)
+{
+    Recorder() = std::move(recorder);
+}
