@@ -258,7 +258,7 @@ private Q_SLOTS:
             return int(IDCANCEL);
         });
         ExitRequested = true;
-        Form1->show();
+        QSignalSpy terminating(Application, &TApplication::Terminating);
         Form1->Panel11->hide();
         Form1->Panel4->show();
 
@@ -268,14 +268,13 @@ private Q_SLOTS:
         QVERIFY(!Form1->Timer6->isActive());
         Form1->close();
         QCOMPARE(boxes, QStringList({"Schedule is running.\n\nDo you want to stop it and Exit now?"}));
-        QVERIFY(Form1->isVisible());
+        QCOMPARE(terminating.count(), 0);
 
         Form1->Timer6->start();
         Form1->SpeedButton15->click();
         QVERIFY(!Form1->Panel4->isHidden());
         QVERIFY(Form1->Panel11->isHidden());
         QVERIFY(Form1->Timer6->isActive());
-        QSignalSpy terminating(Application, &TApplication::Terminating);
         Form1->close();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(terminating.count(), 1);
