@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,7 +84,7 @@ private Q_SLOTS:
     {
         ScheduleIn(0.5, 60);
         QTRY_VERIFY_WITH_TIMEOUT(!CurrentRecordingFile.isEmpty(), 5000);
-        QTest::qWait(1000);
+        RunFor(1000);
         Form1->ToolButton9->click();
         QVERIFY(!Form1->Timer6->isActive());
         QVERIFY(ScheduleForm->CheckBox2->isChecked());
@@ -105,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(m_window.Texts(), QStringList({"Can't Recording Video File"}));
         QVERIFY(!Form1->ToolButton4->isEnabled());
         QVERIFY(CurrentRecordingFile.isEmpty());
-        QTest::qWait(1200);
+        QSignalSpy ticks(Form1->Timer6, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 2);
         QCOMPARE(m_window.boxes.size(), 1);
         QVERIFY(Form1->Timer6->isActive());
         SaveFolder = folder;
