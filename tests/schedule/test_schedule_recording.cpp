@@ -82,6 +82,7 @@ private Q_SLOTS:
 
     void stopByHandEndsTheScheduleAndLeavesTheBoxes()
     {
+        const qsizetype before = Recordings().size();
         ScheduleIn(0.5, 60);
         QTRY_VERIFY_WITH_TIMEOUT(!CurrentRecordingFile.isEmpty(), 5000);
         RunFor(1000);
@@ -90,8 +91,23 @@ private Q_SLOTS:
         QVERIFY(ScheduleForm->CheckBox2->isChecked());
         QVERIFY(!ScheduleForm->CheckBox1->isChecked());
         QVERIFY(!Form1->Panel11->isHidden());
-        QCOMPARE(Recordings().size(), 2);
+        QCOMPARE(Recordings().size(), before + 1);
         ScheduleForm->CheckBox2->setChecked(false);
+    }
+
+    void bothPassedRecordsAndStopsInOneTick()
+    {
+        const qsizetype before = Recordings().size();
+        ScheduleIn(-2, -1);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->Timer6->isActive(), 5000);
+        QVERIFY(CurrentRecordingFile.isEmpty());
+        QVERIFY(!ScheduleForm->CheckBox1->isChecked());
+        QVERIFY(!ScheduleForm->CheckBox2->isChecked());
+        QVERIFY(Form1->ToolButton4->isEnabled());
+        QCOMPARE(Recordings().size(), before + 1);
+        const MediaCheck::Report facts = MediaCheck::Discover(QDir(SaveFolder).filePath(Recordings().last()));
+        QVERIFY2(facts.readable, qPrintable(facts.log));
+        QVERIFY(m_window.boxes.isEmpty());
     }
 
     void failingRecordUnchecksTheStartAndLeavesRecordDisabled()
