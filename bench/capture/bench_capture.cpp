@@ -4,12 +4,13 @@
 // Prints CPU seconds per recorded second for both, frames lost, and the longest
 // gap between preview paints around the start and the stop of the recording.
 
+#include "BenchSupport.h"
+
 #include "platform/capture/TVideoGrabber.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,73 +21,7 @@
 #include <cstdio>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char **environ;
-
 namespace {
-
-const int RecordSeconds = 10;
-
-double Seconds(const timeval &time)
-{
-    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
-}
-
-double ProcessCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-// CPU seconds the program used, or a negative number when it failed.
-double ChildCpuSeconds(const QStringList &arguments)
-{
-    std::vector<QByteArray> storage;
-    std::vector<char *> argv;
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    for (QByteArray &argument : storage)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-// gst-launch-1.0 doing what the component does for a recording, without the preview
-// or, for comparison, with a preview branch that turns every frame into RGB.
-QStringList ReferencePipeline(int seconds, const QString &file, bool withPreview = false)
-{
-    const int audioBuffers = int(std::ceil(seconds * 44100.0 / 1024));
-    const QString description =
-        QStringLiteral(
-            "videotestsrc is-live=true horizontal-speed=2 num-buffers=%1 "
-            "! video/x-raw,format=I420,width=640,height=480,framerate=30/1 ! videobalance %4"
-            "! queue max-size-buffers=0 max-size-bytes=0 max-size-time=3000000000 ! videorate "
-            "! video/x-raw,framerate=30/1 ! videoconvert ! avenc_msmpeg4v2 qmax=9 ! avimux name=mux "
-            "! filesink location=%3 "
-            "audiotestsrc is-live=true freq=440 volume=0.5 num-buffers=%2 ! audioconvert ! audioresample ! volume "
-            "! audiopanorama ! audioconvert ! audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2 "
-            "! queue max-size-buffers=0 max-size-bytes=0 max-size-time=3000000000 ! audioconvert ! audioresample "
-            "! lamemp3enc target=bitrate cbr=true bitrate=128 ! mux.")
-            .arg(seconds * 30)
-            .arg(audioBuffers)
-            .arg(file)
-            .arg(withPreview ? QStringLiteral("! tee name=split ! queue leaky=downstream max-size-buffers=1 "
-                                              "! videoconvert ! video/x-raw,format=BGRx ! fakesink sync=false split. ")
-                             : QString());
-    return QStringList{QStringLiteral("gst-launch-1.0"), QStringLiteral("-q")}
-         + description.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
 
 struct FrameCount
 {
@@ -163,18 +98,6 @@ private:
     QElapsedTimer &m_clock;
 };
 
-void RunEvents(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-int IndexOfLine(const QString &lines, const QString &line)
-{
-    return int(lines.split(QLatin1Char('\n')).indexOf(line));
-}
-
 struct Recording
 {
     double cpuPerSecond = 0;
@@ -243,9 +166,7 @@ void Print(const char *title, const Recording &recording)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("PELORIN_TEST_DEVICES", "1");
+    UseBenchEnvironment();
     QApplication application(argc, argv);
     QTemporaryDir folder;
 
@@ -267,12 +188,7 @@ int main(int argc, char **argv)
     TVideoGrabber grabber;
     PaintClock paints(clock);
     grabber.installEventFilter(&paints);
-    grabber.SetVideoDevice(IndexOfLine(grabber.VideoDevices(), QStringLiteral("Test Camera")));
-    grabber.SetAudioDevice(IndexOfLine(grabber.AudioDevices(), QStringLiteral("Test Microphone")));
-    grabber.SetAudioInput(0);
-    grabber.SetAudioRecording(true);
-    grabber.SetVideoCompressor(IndexOfLine(grabber.VideoCompressors(), QStringLiteral("Microsoft MPEG-4 V2")));
-    grabber.SetAudioCompressor(IndexOfLine(grabber.AudioCompressors(), QStringLiteral("MPEG Layer-3")));
+    UseTestDevices(grabber);
     grabber.SetFrameRate(30);
     grabber.SetRecordingCanPause(true);
     grabber.resize(640, 480);

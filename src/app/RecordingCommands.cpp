@@ -21,10 +21,9 @@
 
 namespace {
 
-// Sub-items of a file-list row.
-constexpr int kDateColumn = 0;
+// Sub-items of a file-list row; the caption stands before them.
+constexpr int kCaptionColumn = -1;
 constexpr int kSizeColumn = 1;
-constexpr int kTypeColumn = 2;
 constexpr int kStateColumn = 3;
 
 const QString kPauseCaption = QStringLiteral("Pause");
@@ -54,7 +53,7 @@ int FindRow(const TListView &list, int column, const QString &text)
 {
     for (int row = 0; row < list.Count(); ++row) {
         const TListItem &item = list.Item(row);
-        if ((column < 0 ? item.Caption : item.SubItems.value(column)) == text)
+        if ((column == kCaptionColumn ? item.Caption : item.SubItems.value(column)) == text)
             return row;
     }
     return -1;
@@ -204,7 +203,12 @@ void TForm1::ToolButton9Click()
     Timer5->stop();
     RecordingPaused = false;
     const bool playable = VideoGrabber1->StopRecording();
-    VideoGrabber1->StartPreview();
+    // A recording started from the tray while not connected ran the camera on
+    // its own; it must not go on running behind the idle picture.
+    if (ToolButton1->text() == QStringLiteral("Connect"))
+        VideoGrabber1->StopPreview();
+    else
+        VideoGrabber1->StartPreview();
     FinishRecording(playable, QString());
 }
 
@@ -232,7 +236,7 @@ void TForm1::FinishRecording(bool playable, const QString &failure)
     Timer3->stop();
 
     const QString name = FileNamePart(CurrentRecordingFile);
-    int row = name.isEmpty() ? -1 : FindRow(*ListView1, -1, name);
+    int row = name.isEmpty() ? -1 : FindRow(*ListView1, kCaptionColumn, name);
     const bool fileThere = QFileInfo(CurrentRecordingFile).isFile();
     if (row >= 0 && !fileThere) {
         ListView1->Delete(row);

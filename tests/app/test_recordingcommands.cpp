@@ -311,6 +311,24 @@ private Q_SLOTS:
         CheckPlays(path, 1.5, 0.6);
     }
 
+    void recordFromTheTrayWhileNotConnected()
+    {
+        m_window.Connect();
+        Form1->ToolButton1->click();
+        const QString folder = m_window.UseSaveFolder(QStringLiteral("tray"));
+        Form1->Record1->trigger();
+        QCOMPARE(CurrentRecordingFile, folder + QStringLiteral("/Videoclip1.avi"));
+        RunFor(1000);
+        Form1->Stop2->trigger();
+        QVERIFY2(m_window.boxes.isEmpty(), qPrintable(m_window.Texts().join(", ")));
+        CheckDoneRow(CurrentRecordingFile.isEmpty() ? folder + QStringLiteral("/Videoclip1.avi") : QString());
+        CheckPlays(folder + QStringLiteral("/Videoclip1.avi"), 1, 0.6);
+        QCOMPARE(Form1->ToolButton1->text(), QStringLiteral("Connect"));
+        QVERIFY(Form1->Record1->isEnabled());
+        // The camera is not left running behind the idle picture.
+        QVERIFY(!Form1->VideoGrabber1->CaptureFrameSyncTo(fc_BmpFile, m_window.folder.filePath("after.bmp")));
+    }
+
     void recordIntoUnwritableFolderSaysSoAndAddsNothing()
     {
         m_window.Connect();

@@ -1,0 +1,121 @@
+// The whole program recording 10 s of the test camera and microphone through its
+// own commands (Connect, Record, Stop) with the main window shown, MS MPEG-4 V2
+// and MP3 at 30 fps, beside the gst-launch-1.0 pipeline of the same encode run
+// here too, three rounds each. Prints CPU seconds per recorded second for both
+// and the ratio of their medians.
+
+#include "BenchSupport.h"
+
+#include "app/Program.h"
+#include "app/Unit1.h"
+#include "library/VideoFileInfo.h"
+#include "platform/capture/TVideoGrabber.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "settings/SettingUnit.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 3;
+
+// Connect has been pressed; Record, 10 s, Stop. CPU seconds per second of the
+// file, negative when nothing was recorded.
+double RecordThroughCommands()
+{
+    const double cpuBefore = ProcessCpuSeconds();
+    Form1->ToolButton4->click();
+    const QString file = CurrentRecordingFile;
+    RunEvents(RecordSeconds * 1000);
+    Form1->ToolButton9->click();
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    qint64 duration = 0;
+    int width = 0;
+    int height = 0;
+    if (file.isEmpty() || !GetVideoFileInfo(file, duration, width, height) || duration <= 0)
+        return -1;
+    return cpu / (double(duration) / 1e7);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    UseBenchEnvironment();
+    TApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    QTemporaryDir folder;
+    SetMessageBoxResponder([](const MessageBoxRequest &request) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
+        return int(IDOK);
+    });
+
+    CreateForms();
+    AutoConnectOnStart = false;
+    Form1->show();
+    RunEvents(500);
+    UseTestDevices(*Form1->VideoGrabber1);
+    SettingForm->cboVideoDevices->setCurrentIndex(Form1->VideoGrabber1->VideoDevice());
+    RecordFrameRate = 30;
+    SaveFolder = folder.filePath(QStringLiteral("Pelorin"));
+    Form1->ToolButton1->click();
+    if (Form1->ToolButton1->text() != QStringLiteral("Disconnect")) {
+        std::fprintf(stderr, "the test camera did not connect\n");
+        return 1;
+    }
+    RunEvents(2000);
+
+    const double previewBefore = ProcessCpuSeconds();
+    RunEvents(3000);
+    const double previewPerSecond = (ProcessCpuSeconds() - previewBefore) / 3;
+
+    // The machine may be busy with other work: the runs alternate, and the
+    // median of each is taken.
+    const double shortRun = ChildCpuSeconds(ReferencePipeline(1, folder.filePath(QStringLiteral("short.avi"))));
+    std::vector<double> reference;
+    std::vector<double> previewed;
+    std::vector<double> program;
+    for (int round = 0; round < kRounds; ++round) {
+        const double fullRun =
+            ChildCpuSeconds(ReferencePipeline(RecordSeconds + 1, folder.filePath(QStringLiteral("reference.avi"))));
+        const double previewedRun = ChildCpuSeconds(
+            ReferencePipeline(RecordSeconds + 1, folder.filePath(QStringLiteral("previewed.avi")), true));
+        if (shortRun < 0 || fullRun < 0 || previewedRun < 0) {
+            std::fprintf(stderr, "gst-launch-1.0 failed\n");
+            return 1;
+        }
+        reference.push_back((fullRun - shortRun) / RecordSeconds);
+        previewed.push_back((previewedRun - shortRun) / RecordSeconds);
+        const double perSecond = RecordThroughCommands();
+        if (perSecond < 0) {
+            std::fprintf(stderr, "nothing was recorded\n");
+            return 1;
+        }
+        program.push_back(perSecond);
+        std::printf("round %d: gst-launch-1.0 %.3f (%.3f with a preview branch), Pelorin %.3f CPU s per recorded "
+                    "second\n",
+                    round + 1, reference.back(), previewed.back(), program.back());
+    }
+    const double referencePerSecond = Median(reference);
+    const double previewedPerSecond = Median(previewed);
+    const double perSecond = Median(program);
+    std::printf("medians (%s): gst-launch-1.0, the same encode, %.3f s per recorded second (%.3f with a preview "
+                "branch); Pelorin, Record to Stop with the window shown, %.3f\n",
+                qPrintable(QGuiApplication::platformName()), referencePerSecond, previewedPerSecond, perSecond);
+    std::printf("  %.2f times the CPU of gst-launch-1.0 (%.2f times with its preview branch); the connected window "
+                "alone %.3f s per second\n",
+                perSecond / referencePerSecond, perSecond / previewedPerSecond, previewPerSecond);
+    return 0;
+}
