@@ -1,10 +1,10 @@
 #include "app/BuyUnit.h"
 
 #include "app/Pictures.h"
+#include "platform/ui/KeyPreview.h"
 
 #include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -49,10 +49,7 @@ TBuyForm::TBuyForm(QWidget *owner)
     Button1->setGeometry(156, 236, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TBuyForm::Button1Click);
 
-    // The box sees key presses before its controls do.
-    for (QWidget *child : findChildren<QWidget *>())
-        child->installEventFilter(this);
-    installEventFilter(this);
+    new TKeyPreview(this, [this](int key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); });
 }
 
 void TBuyForm::Button1Click()
@@ -64,15 +61,4 @@ void TBuyForm::FormKeyDown(int key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Escape)
         close();
-}
-
-bool TBuyForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *keyEvent = static_cast<QKeyEvent *>(event);
-        FormKeyDown(keyEvent->key(), keyEvent->modifiers());
-        if (!isVisible())
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -26,9 +26,6 @@ public:
 
     void Button1Click();
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 extern TBuyForm *BuyForm;

@@ -331,12 +331,12 @@ void TForm1::CreateSchedulePanel()
     Panel11 = new TPanel(Panel2, QColor(0xF0, 0xF0, 0xF0));
     Panel11->setGeometry(448, 5, 185, 61);
     Panel11->hide();
-    Label19 = AddCaption(Panel11, QStringLiteral("Now"), QRect(6, 4, 34, 16));
-    Label16 = AddCaption(Panel11, QString(), QRect(44, 4, 120, 16));
-    Label20 = AddCaption(Panel11, QStringLiteral("Start"), QRect(6, 22, 34, 16), false);
-    Label17 = AddCaption(Panel11, QStringLiteral("-"), QRect(44, 22, 120, 16), false);
-    Label21 = AddCaption(Panel11, QStringLiteral("Stop"), QRect(6, 40, 34, 16), false);
-    Label18 = AddCaption(Panel11, QStringLiteral("-"), QRect(44, 40, 120, 16), false);
+    Label19 = AddCaption(Panel11, QStringLiteral("Now"), QRect(5, 4, 30, 16));
+    Label16 = AddCaption(Panel11, QString(), QRect(36, 4, 129, 16));
+    Label20 = AddCaption(Panel11, QStringLiteral("Start"), QRect(5, 22, 30, 16), false);
+    Label17 = AddCaption(Panel11, QStringLiteral("-"), QRect(36, 22, 146, 16), false);
+    Label21 = AddCaption(Panel11, QStringLiteral("Stop"), QRect(5, 40, 30, 16), false);
+    Label18 = AddCaption(Panel11, QStringLiteral("-"), QRect(36, 40, 124, 16), false);
     SpeedButton15 = AddSpeedButton(Panel11, QString(), QRect(166, 2, 16, 16));
     SpeedButton15->SetGlyph(Picture(QStringLiteral("hide_button")));
     SpeedButton16 = AddSpeedButton(Panel11, QStringLiteral("..."), QRect(160, 40, 22, 18));
@@ -518,6 +518,7 @@ void TForm1::BindEvents()
     onTrigger(VideoSettings1, &TForm1::Settings1Click);
     onTrigger(ImageSettings1, &TForm1::Adjust1Click);
     onTrigger(SizeSettings1, &TForm1::Size1Click);
+    onTrigger(Schedule1, &TForm1::ToolButton8Click);
     onTrigger(Help2, &TForm1::Help2Click);
     onTrigger(SubmitQuestion1, &TForm1::SubmitQuestion1Click);
     onTrigger(HomePage1, &TForm1::HomePage1Click);

@@ -45,11 +45,6 @@ QString WithoutTimeZone(const QString &format)
     return result.trimmed();
 }
 
-QString LongTimeText(const QLocale &locale, QTime time)
-{
-    return locale.toString(time, WithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
-}
-
 [[noreturn]] void ThrowUnsupportedFormat(const QString &format)
 {
     throw Exception(QStringLiteral("Unsupported format \"%1\"").arg(format));
@@ -153,16 +148,42 @@ QDateTime FromDateTime(TDateTime value)
     return QDateTime(parts.date, parts.time);
 }
 
+QString ShortDateFormat()
+{
+    return QLocale::system().dateFormat(QLocale::ShortFormat);
+}
+
+QString LongTimeFormat()
+{
+    return WithoutTimeZone(QLocale::system().timeFormat(QLocale::LongFormat));
+}
+
 QString DateTimeText(TDateTime value)
 {
     const QLocale locale = QLocale::system();
     const DayAndTime parts = Split(value);
+    const QString time = locale.toString(parts.time, LongTimeFormat());
     if (value < 1)
-        return LongTimeText(locale, parts.time);
-    const QString date = locale.toString(parts.date, QLocale::ShortFormat);
+        return time;
+    const QString date = locale.toString(parts.date, ShortDateFormat());
     if (value == std::floor(value))
         return date;
-    return date + u' ' + LongTimeText(locale, parts.time);
+    return date + u' ' + time;
+}
+
+TDateTime StrToTime(const QString &text)
+{
+    const QStringList parts = text.split(u':');
+    std::optional<quint64> fields[3] = {0, 0, 0};
+    const quint64 limits[3] = {23, 59, 59};
+    bool valid = parts.size() == 2 || parts.size() == 3;
+    for (qsizetype i = 0; valid && i < parts.size(); ++i) {
+        fields[i] = ParseDigits(WithoutBlanks(parts[i]), 10, limits[i]);
+        valid = fields[i].has_value();
+    }
+    if (!valid)
+        throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
+    return static_cast<double>((*fields[0] * 60 + *fields[1]) * 60 + *fields[2]) / 86400;
 }
 
 QString FormatFloat(const QString &format, double value)

@@ -31,6 +31,7 @@ public:
 // (local time), the time of day as the fraction.
 using TDateTime = double;
 
+// Reads the clock installed by SetNowSource, else the system clock.
 TDateTime Now();
 // Tests install a clock in place of the system's (empty: the system's again).
 void SetNowSource(std::function<TDateTime()> source);
@@ -40,6 +41,13 @@ QDateTime FromDateTime(TDateTime value);
 // Below 1: the time alone (locale's long time format); a whole number of days:
 // the date alone (short date format); otherwise short date, a blank, long time.
 QString DateTimeText(TDateTime value);
+// The formats DateTimeText uses.
+QString ShortDateFormat();
+QString LongTimeFormat();
+
+// "h:mm:ss" (or "h:mm") as a fraction of a day; anything else raises
+// EConvertError "'%s' is not a valid time".
+TDateTime StrToTime(const QString &text);
 
 // Only the patterns the program uses: "0.00" and "hh:mm:ss".
 QString FormatFloat(const QString &format, double value);

@@ -118,6 +118,47 @@ private Q_SLOTS:
             QCOMPARE(DateTimeText(value), expected);
     }
 
+    void strToTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("valid");
+
+        QTest::newRow("three minutes") << "00:03:00" << 180 << true;
+        QTest::newRow("four hours") << "04:00:00" << 14400 << true;
+        QTest::newRow("hours and minutes only") << "1:30" << 5400 << true;
+        QTest::newRow("last second of the day") << "23:59:59" << 86399 << true;
+        QTest::newRow("hour 24") << "24:00:00" << 0 << false;
+        QTest::newRow("minute 60") << "00:60:00" << 0 << false;
+        QTest::newRow("hours alone") << "5" << 0 << false;
+        QTest::newRow("four fields") << "1:2:3:4" << 0 << false;
+        QTest::newRow("letters") << "ab:cd:ef" << 0 << false;
+        QTest::newRow("empty field") << "10::00" << 0 << false;
+    }
+
+    void strToTime()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, seconds);
+        QFETCH(bool, valid);
+        try {
+            const TDateTime time = StrToTime(text);
+            QVERIFY(valid);
+            QCOMPARE(time, seconds / 86400.0);
+        } catch (const EConvertError &error) {
+            QVERIFY(!valid);
+            QCOMPARE(error.Message(), u'\'' + text + QStringLiteral("' is not a valid time"));
+        }
+    }
+
+    void nowSourceReplacesTheClock()
+    {
+        SetNowSource([] { return 46368.25; });
+        QCOMPARE(Now(), 46368.25);
+        SetNowSource({});
+        QVERIFY(Now() != 46368.25);
+    }
+
     void dayCount_data()
     {
         QTest::addColumn<QDateTime>("dateTime");

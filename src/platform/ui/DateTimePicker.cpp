@@ -1,0 +1,73 @@
+#include "platform/ui/DateTimePicker.h"
+
+#include <cmath>
+
+namespace {
+
+TDateTime DatePart(TDateTime value)
+{
+    return std::floor(value);
+}
+
+TDateTime TimePart(TDateTime value)
+{
+    return value - std::floor(value);
+}
+
+// A two-digit year would be read back in the wrong century.
+QString WithFullYear(QString format)
+{
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
+
+} // namespace
+
+TDateTimePicker::TDateTimePicker(TDateTimeKind kind, QWidget *parent)
+    : QDateTimeEdit(parent), m_kind(kind), m_value(Now())
+{
+    // Shown as wall-clock time, so that a time inside a daylight-saving gap
+    // still reads as set.
+    setTimeSpec(Qt::UTC);
+    if (kind == TDateTimeKind::dtkDate) {
+        setDisplayFormat(WithFullYear(ShortDateFormat()));
+        setCalendarPopup(true);
+    } else {
+        setDisplayFormat(LongTimeFormat());
+    }
+    ShowValue();
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDateTimePicker::TakeShownPart);
+}
+
+void TDateTimePicker::SetDate(TDateTime value)
+{
+    m_value = DatePart(value) + TimePart(m_value);
+    ShowValue();
+}
+
+void TDateTimePicker::SetTime(TDateTime value)
+{
+    m_value = DatePart(m_value) + TimePart(value);
+    ShowValue();
+}
+
+void TDateTimePicker::ShowValue()
+{
+    const QDateTime local = FromDateTime(m_value);
+    m_showing = true;
+    setDateTime(QDateTime(local.date(), local.time(), Qt::UTC));
+    m_showing = false;
+}
+
+void TDateTimePicker::TakeShownPart(const QDateTime &shown)
+{
+    if (m_showing)
+        return;
+    const TDateTime shownValue = QDate(1899, 12, 30).daysTo(shown.date())
+                                 + shown.time().msecsSinceStartOfDay() / 86400000.0;
+    if (m_kind == TDateTimeKind::dtkDate)
+        m_value = DatePart(shownValue) + TimePart(m_value);
+    else
+        m_value = DatePart(m_value) + TimePart(shownValue);
+}

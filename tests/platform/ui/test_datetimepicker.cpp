@@ -1,0 +1,105 @@
+// The date-time pickers: one whole value, each kind editing only its part,
+// from code and from the keyboard.
+
+#include "platform/ui/DateTimePicker.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+TDateTime At(int year, int month, int day, int hour, int minute, int second, int millisecond = 0)
+{
+    return ToDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second, millisecond)));
+}
+
+QDateTime Whole(const TDateTimePicker &picker)
+{
+    return FromDateTime(picker.DateTime());
+}
+
+} // namespace
+
+class TestDateTimePicker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void settersReplaceOnlyTheirPart_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("date kind") << int(TDateTimeKind::dtkDate);
+        QTest::newRow("time kind") << int(TDateTimeKind::dtkTime);
+    }
+
+    void settersReplaceOnlyTheirPart()
+    {
+        QFETCH(int, kind);
+        TDateTimePicker picker(TDateTimeKind(kind), nullptr);
+        picker.SetDate(At(2026, 12, 12, 23, 59, 59));
+        picker.SetTime(At(2025, 1, 1, 10, 0, 0, 250));
+        QCOMPARE(Whole(picker), QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0, 250)));
+        picker.SetDate(At(2027, 2, 28, 6, 30, 0));
+        QCOMPARE(Whole(picker), QDateTime(QDate(2027, 2, 28), QTime(10, 0, 0, 250)));
+        // The value read back is exactly the one set, to the millisecond.
+        const TDateTime exact = At(2026, 12, 12, 10, 0, 0, 1);
+        picker.SetDate(exact);
+        picker.SetTime(exact);
+        QCOMPARE(picker.DateTime(), exact);
+    }
+
+    void dateKindShowsAndEditsTheDate()
+    {
+        TDateTimePicker picker(TDateTimeKind::dtkDate, nullptr);
+        picker.SetDate(At(2026, 12, 12, 0, 0, 0));
+        picker.SetTime(At(2026, 1, 1, 14, 15, 16, 500));
+        QVERIFY(picker.calendarPopup());
+        QCOMPARE(picker.displayFormat(), QStringLiteral("dd.MM.yyyy"));
+        QCOMPARE(picker.text(), QStringLiteral("12.12.2026"));
+
+        picker.show();
+        picker.setFocus();
+        picker.setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(&picker, Qt::Key_Up);
+        QCOMPARE(Whole(picker), QDateTime(QDate(2026, 12, 13), QTime(14, 15, 16, 500)));
+
+        picker.calendarWidget()->setSelectedDate(QDate(2027, 1, 5));
+        Q_EMIT picker.calendarWidget()->clicked(QDate(2027, 1, 5));
+        QCOMPARE(Whole(picker), QDateTime(QDate(2027, 1, 5), QTime(14, 15, 16, 500)));
+    }
+
+    void timeKindShowsAndEditsTheTime()
+    {
+        TDateTimePicker picker(TDateTimeKind::dtkTime, nullptr);
+        picker.SetDate(At(2026, 12, 31, 0, 0, 0));
+        picker.SetTime(At(2026, 1, 1, 23, 30, 5));
+        QVERIFY(!picker.calendarPopup());
+        QCOMPARE(picker.text(), QStringLiteral("23:30:05"));
+
+        picker.show();
+        picker.setFocus();
+        picker.setCurrentSection(QDateTimeEdit::MinuteSection);
+        QTest::keyClick(&picker, Qt::Key_Up);
+        QCOMPARE(Whole(picker), QDateTime(QDate(2026, 12, 31), QTime(23, 31, 5)));
+        picker.setCurrentSection(QDateTimeEdit::SecondSection);
+        QTest::keyClick(&picker, Qt::Key_Down);
+        QCOMPARE(Whole(picker), QDateTime(QDate(2026, 12, 31), QTime(23, 31, 4)));
+
+        // Typing over the hours keeps the date.
+        picker.setSelectedSection(QDateTimeEdit::HourSection);
+        QTest::keyClicks(&picker, QStringLiteral("07"));
+        QCOMPARE(Whole(picker), QDateTime(QDate(2026, 12, 31), QTime(7, 31, 4)));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    QApplication application(argc, argv);
+    TestDateTimePicker test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_datetimepicker.moc"
