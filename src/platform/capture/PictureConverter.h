@@ -19,8 +19,11 @@ public:
     PictureConverter();
     ~PictureConverter();
 
-    // An RGB32 picture of the sample; a null image for anything that is not raw video.
-    QImage ToImage(GstSample *sample);
+    // An RGB32 picture of the sample, scaled to fit `bounds` (keeping its
+    // aspect) when they are given: a picture shown smaller than the camera's
+    // costs only the conversion of what is shown. A null image for anything
+    // that is not raw video.
+    QImage ToImage(GstSample *sample, QSize bounds = QSize());
 
 private:
     struct ConverterDeleter
@@ -28,7 +31,7 @@ private:
         void operator()(GstVideoConverter *converter) const { gst_video_converter_free(converter); }
     };
 
-    bool Prepare(const GstVideoInfo &input);
+    bool Prepare(const GstVideoInfo &input, QSize size);
 
     GstVideoInfo m_input;
     GstVideoInfo m_output;

@@ -331,13 +331,12 @@ void TVideoGrabber::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     GstSamplePtr sample = d->frames.Latest();
-    const QImage picture = d->converter.ToImage(sample.get());
+    const QImage picture = d->converter.ToImage(sample.get(), size());
     if (picture.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
-    QRect target(QPoint(0, 0), fitted);
+    QRect target(QPoint(0, 0), picture.size());
     target.moveCenter(rect().center());
     if (target != rect()) {
         const QRegion margins = QRegion(rect()).subtracted(QRegion(target));
