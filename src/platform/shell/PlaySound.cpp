@@ -1,4 +1,5 @@
 #include "platform/shell/PlaySound.h"
+#include "platform/shell/StandIn.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -8,28 +9,25 @@
 
 namespace {
 
-SoundRecorder &Recorder()
-{
-    static SoundRecorder recorder;
-    return recorder;
-}
-
 void Beep()
 {
-    if (Recorder())
-        Recorder()(QString());
+    if (StandIn<SoundRecorder>())
+        StandIn<SoundRecorder>()(QString());
     else
         QApplication::beep();
 }
 
 // The player owns itself: the bus watch takes it down at the end of the sound
-// or at its first error.
+// or at its first error. The watch runs on the GUI thread's main context, and
+// a file found unplayable only once it is read still gives the beep.
 gboolean OnPlayerMessage(GstBus *, GstMessage *message, gpointer data)
 {
     auto *player = static_cast<GstElement *>(data);
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS:
     case GST_MESSAGE_ERROR:
+        Beep();
+        [[fallthrough]];
+    case GST_MESSAGE_EOS:
         gst_element_set_state(player, GST_STATE_NULL);
         return G_SOURCE_REMOVE;
     default:
@@ -68,8 +66,8 @@ void PlaySoundFile(const QString &path)
         Beep();
         return;
     }
-    if (Recorder()) {
-        Recorder()(path);
+    if (StandIn<SoundRecorder>()) {
+        StandIn<SoundRecorder>()(path);
         return;
     }
     if (!StartPlayer(path))
@@ -78,5 +76,5 @@ void PlaySoundFile(const QString &path)
 
 void SetSoundRecorder(SoundRecorder recorder)
 {
-    Recorder() = std::move(recorder);
+    StandIn<SoundRecorder>() = std::move(recorder);
 }
