@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QVector>
@@ -52,4 +56,29 @@ public:
 
 private:
     QVector<QLabel *> m_panels;
+};
+
+// Connects controls' events to one form's handlers. Combo boxes answer only
+// the user's choices (a selection made in code raises nothing); sliders answer
+// every change of position, made in code too.
+template <class Form>
+struct EventBinder
+{
+    using Handler = void (Form::*)();
+    Form *form;
+
+    void OnClick(QAbstractButton *button, Handler handler) const
+    {
+        QObject::connect(button, &QAbstractButton::clicked, form, handler);
+    }
+    void OnTrigger(QAction *item, Handler handler) const { QObject::connect(item, &QAction::triggered, form, handler); }
+    void OnTimer(QTimer *timer, Handler handler) const { QObject::connect(timer, &QTimer::timeout, form, handler); }
+    void OnChoice(QComboBox *combo, Handler handler) const
+    {
+        QObject::connect(combo, &QComboBox::activated, form, handler);
+    }
+    void OnSlider(QSlider *slider, Handler handler) const
+    {
+        QObject::connect(slider, &QSlider::valueChanged, form, handler);
+    }
 };

@@ -491,83 +491,74 @@ void TForm1::CreateSaveDialogs()
 
 void TForm1::BindEvents()
 {
-    auto onClick = [this](QAbstractButton *button, void (TForm1::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, handler);
-    };
-    auto onTrigger = [this](QAction *item, void (TForm1::*handler)()) {
-        connect(item, &QAction::triggered, this, handler);
-    };
-    auto onTimer = [this](QTimer *timer, void (TForm1::*handler)()) {
-        connect(timer, &QTimer::timeout, this, handler);
-    };
+    const EventBinder<TForm1> bind{this};
+    bind.OnClick(ToolButton1, &TForm1::ToolButton1Click);
+    bind.OnClick(ToolButton4, &TForm1::ToolButton4Click);
+    bind.OnClick(ToolButton13, &TForm1::ToolButton13Click);
+    bind.OnClick(ToolButton9, &TForm1::ToolButton9Click);
+    bind.OnClick(ToolButton3, &TForm1::ToolButton3Click);
+    bind.OnClick(ToolButton14, &TForm1::ToolButton14Click);
+    bind.OnClick(ToolButton8, &TForm1::ToolButton8Click);
 
-    onClick(ToolButton1, &TForm1::ToolButton1Click);
-    onClick(ToolButton4, &TForm1::ToolButton4Click);
-    onClick(ToolButton13, &TForm1::ToolButton13Click);
-    onClick(ToolButton9, &TForm1::ToolButton9Click);
-    onClick(ToolButton3, &TForm1::ToolButton3Click);
-    onClick(ToolButton14, &TForm1::ToolButton14Click);
-    onClick(ToolButton8, &TForm1::ToolButton8Click);
+    bind.OnTrigger(Connect1, &TForm1::ToolButton1Click);
+    bind.OnTrigger(Recorder1, &TForm1::ToolButton4Click);
+    bind.OnTrigger(Pause1, &TForm1::ToolButton13Click);
+    bind.OnTrigger(Stop1, &TForm1::ToolButton9Click);
+    bind.OnTrigger(Snapshot1, &TForm1::ToolButton3Click);
+    bind.OnTrigger(Exit1, &TForm1::Exit1Click);
+    bind.OnTrigger(VideoSettings1, &TForm1::Settings1Click);
+    bind.OnTrigger(ImageSettings1, &TForm1::Adjust1Click);
+    bind.OnTrigger(SizeSettings1, &TForm1::Size1Click);
+    bind.OnTrigger(Schedule1, &TForm1::ToolButton8Click);
+    bind.OnTrigger(Help2, &TForm1::Help2Click);
+    bind.OnTrigger(SubmitQuestion1, &TForm1::SubmitQuestion1Click);
+    bind.OnTrigger(HomePage1, &TForm1::HomePage1Click);
+    bind.OnTrigger(OtherProducts1, &TForm1::OtherProducts1Click);
+    bind.OnTrigger(About1, &TForm1::About1Click);
 
-    onTrigger(Connect1, &TForm1::ToolButton1Click);
-    onTrigger(Recorder1, &TForm1::ToolButton4Click);
-    onTrigger(Pause1, &TForm1::ToolButton13Click);
-    onTrigger(Stop1, &TForm1::ToolButton9Click);
-    onTrigger(Snapshot1, &TForm1::ToolButton3Click);
-    onTrigger(Exit1, &TForm1::Exit1Click);
-    onTrigger(VideoSettings1, &TForm1::Settings1Click);
-    onTrigger(ImageSettings1, &TForm1::Adjust1Click);
-    onTrigger(SizeSettings1, &TForm1::Size1Click);
-    onTrigger(Schedule1, &TForm1::ToolButton8Click);
-    onTrigger(Help2, &TForm1::Help2Click);
-    onTrigger(SubmitQuestion1, &TForm1::SubmitQuestion1Click);
-    onTrigger(HomePage1, &TForm1::HomePage1Click);
-    onTrigger(OtherProducts1, &TForm1::OtherProducts1Click);
-    onTrigger(About1, &TForm1::About1Click);
+    bind.OnTrigger(Settings1, &TForm1::Settings1Click);
+    bind.OnTrigger(Adjust1, &TForm1::Adjust1Click);
+    bind.OnTrigger(Size1, &TForm1::Size1Click);
+    bind.OnTrigger(Record1, &TForm1::ToolButton4Click);
+    bind.OnTrigger(Pause2, &TForm1::ToolButton13Click);
+    bind.OnTrigger(Stop2, &TForm1::ToolButton9Click);
+    bind.OnTrigger(ShowWindow, &TForm1::ShowWindowClick);
+    bind.OnTrigger(Exit2, &TForm1::Exit1Click);
+    bind.OnTrigger(Openwith1, &TForm1::Openwith1Click);
+    bind.OnTrigger(OpenFolder1, &TForm1::OpenFolder1Click);
+    bind.OnTrigger(Details1, &TForm1::Details1Click);
+    bind.OnTrigger(Thumbnails1, &TForm1::Thumbnails1Click);
+    bind.OnTrigger(OpenFile1, &TForm1::SpeedButton8Click);
+    bind.OnTrigger(Openwith2, &TForm1::Openwith1Click);
+    bind.OnTrigger(OpenFolder2, &TForm1::OpenFolder1Click);
+    bind.OnTrigger(Saveas1, &TForm1::SpeedButton3Click);
+    bind.OnTrigger(mailto1, &TForm1::SpeedButton5Click);
+    bind.OnTrigger(Delete1, &TForm1::SpeedButton2Click);
 
-    onTrigger(Settings1, &TForm1::Settings1Click);
-    onTrigger(Adjust1, &TForm1::Adjust1Click);
-    onTrigger(Size1, &TForm1::Size1Click);
-    onTrigger(Record1, &TForm1::ToolButton4Click);
-    onTrigger(Pause2, &TForm1::ToolButton13Click);
-    onTrigger(Stop2, &TForm1::ToolButton9Click);
-    onTrigger(ShowWindow, &TForm1::ShowWindowClick);
-    onTrigger(Exit2, &TForm1::Exit1Click);
-    onTrigger(Openwith1, &TForm1::Openwith1Click);
-    onTrigger(OpenFolder1, &TForm1::OpenFolder1Click);
-    onTrigger(Details1, &TForm1::Details1Click);
-    onTrigger(Thumbnails1, &TForm1::Thumbnails1Click);
-    onTrigger(OpenFile1, &TForm1::SpeedButton8Click);
-    onTrigger(Openwith2, &TForm1::Openwith1Click);
-    onTrigger(OpenFolder2, &TForm1::OpenFolder1Click);
-    onTrigger(Saveas1, &TForm1::SpeedButton3Click);
-    onTrigger(mailto1, &TForm1::SpeedButton5Click);
-    onTrigger(Delete1, &TForm1::SpeedButton2Click);
-
-    onClick(Button1, &TForm1::Button1Click);
-    onClick(SpeedButton14, &TForm1::SpeedButton14Click);
+    bind.OnClick(Button1, &TForm1::Button1Click);
+    bind.OnClick(SpeedButton14, &TForm1::SpeedButton14Click);
     new ClickablePicture(Image4, [this] { SpeedButton14Click(); });
-    onClick(SpeedButton15, &TForm1::SpeedButton15Click);
-    onClick(SpeedButton16, &TForm1::ToolButton8Click);
-    onClick(SpeedButton13, &TForm1::SpeedButton13Click);
+    bind.OnClick(SpeedButton15, &TForm1::SpeedButton15Click);
+    bind.OnClick(SpeedButton16, &TForm1::ToolButton8Click);
+    bind.OnClick(SpeedButton13, &TForm1::SpeedButton13Click);
     new ClickablePicture(Image3, [this] { SpeedButton13Click(); });
-    onClick(SpeedButton11, &TForm1::SpeedButton11Click);
-    onClick(SpeedButton12, &TForm1::SpeedButton12Click);
+    bind.OnClick(SpeedButton11, &TForm1::SpeedButton11Click);
+    bind.OnClick(SpeedButton12, &TForm1::SpeedButton12Click);
     connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
 
-    onClick(SpeedButton1, &TForm1::SpeedButton1Click);
-    onClick(SpeedButton10, &TForm1::SpeedButton10Click);
-    onClick(SpeedButton6, &TForm1::SpeedButton6Click);
-    onClick(SpeedButton7, &TForm1::SpeedButton7Click);
-    onClick(SpeedButton8, &TForm1::SpeedButton8Click);
-    onClick(SpeedButton9, &TForm1::SpeedButton9Click);
-    onClick(SpeedButton2, &TForm1::SpeedButton2Click);
-    onClick(SpeedButton3, &TForm1::SpeedButton3Click);
-    onClick(SpeedButton5, &TForm1::SpeedButton5Click);
-    onClick(SpeedButton4, &TForm1::SpeedButton4Click);
-    onClick(SdButton1, &TForm1::SdButton1Click);
-    onClick(SdButton2, &TForm1::SdButton2Click);
+    bind.OnClick(SpeedButton1, &TForm1::SpeedButton1Click);
+    bind.OnClick(SpeedButton10, &TForm1::SpeedButton10Click);
+    bind.OnClick(SpeedButton6, &TForm1::SpeedButton6Click);
+    bind.OnClick(SpeedButton7, &TForm1::SpeedButton7Click);
+    bind.OnClick(SpeedButton8, &TForm1::SpeedButton8Click);
+    bind.OnClick(SpeedButton9, &TForm1::SpeedButton9Click);
+    bind.OnClick(SpeedButton2, &TForm1::SpeedButton2Click);
+    bind.OnClick(SpeedButton3, &TForm1::SpeedButton3Click);
+    bind.OnClick(SpeedButton5, &TForm1::SpeedButton5Click);
+    bind.OnClick(SpeedButton4, &TForm1::SpeedButton4Click);
+    bind.OnClick(SdButton1, &TForm1::SdButton1Click);
+    bind.OnClick(SdButton2, &TForm1::SdButton2Click);
 
     connect(ListView1, &TListView::Click, this, &TForm1::ListView1Click);
     connect(ListView1, &TListView::DblClick, this, &TForm1::SpeedButton8Click);
@@ -575,10 +566,10 @@ void TForm1::BindEvents()
     connect(ListView1, &TListView::ColumnClick, this, &TForm1::ListView1ColumnClick);
     ListView1->SetCustomDrawItem([this](const TListItem &item) { return ListView1CustomDrawItem(item); });
 
-    onTimer(Timer2, &TForm1::Timer2Timer);
-    onTimer(Timer4, &TForm1::Timer4Timer);
-    onTimer(Timer5, &TForm1::Timer5Timer);
-    onTimer(Timer6, &TForm1::Timer6Timer);
+    bind.OnTimer(Timer2, &TForm1::Timer2Timer);
+    bind.OnTimer(Timer4, &TForm1::Timer4Timer);
+    bind.OnTimer(Timer5, &TForm1::Timer5Timer);
+    bind.OnTimer(Timer6, &TForm1::Timer6Timer);
 
     connect(VideoGrabber1, &TVideoGrabber::AudioDeviceSelected, this, &TForm1::VideoGrabber1AudioDeviceSelected);
     connect(VideoGrabber1, &TVideoGrabber::DeviceLost, this, &TForm1::VideoGrabber1DeviceLost);

@@ -175,19 +175,17 @@ QGroupBox *TKeyOptionForm::CreateGroup(const QString &caption, int top, int widt
 
 void TKeyOptionForm::BindEvents()
 {
-    auto onClick = [this](QAbstractButton *button, void (TKeyOptionForm::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, handler);
-    };
-    onClick(Button1, &TKeyOptionForm::Button1Click);
-    onClick(Button2, &TKeyOptionForm::Button2Click);
-    onClick(SpeedButton18, &TKeyOptionForm::SpeedButton18Click);
-    onClick(SpeedButton1, &TKeyOptionForm::SpeedButton1Click);
-    onClick(SpeedButton3, &TKeyOptionForm::SpeedButton3Click);
-    onClick(SpeedButton5, &TKeyOptionForm::SpeedButton5Click);
-    onClick(SpeedButton19, &TKeyOptionForm::SpeedButton19Click);
-    onClick(SpeedButton2, &TKeyOptionForm::SpeedButton2Click);
-    onClick(SpeedButton4, &TKeyOptionForm::SpeedButton4Click);
-    onClick(SpeedButton6, &TKeyOptionForm::SpeedButton6Click);
+    const EventBinder<TKeyOptionForm> bind{this};
+    bind.OnClick(Button1, &TKeyOptionForm::Button1Click);
+    bind.OnClick(Button2, &TKeyOptionForm::Button2Click);
+    bind.OnClick(SpeedButton18, &TKeyOptionForm::SpeedButton18Click);
+    bind.OnClick(SpeedButton1, &TKeyOptionForm::SpeedButton1Click);
+    bind.OnClick(SpeedButton3, &TKeyOptionForm::SpeedButton3Click);
+    bind.OnClick(SpeedButton5, &TKeyOptionForm::SpeedButton5Click);
+    bind.OnClick(SpeedButton19, &TKeyOptionForm::SpeedButton19Click);
+    bind.OnClick(SpeedButton2, &TKeyOptionForm::SpeedButton2Click);
+    bind.OnClick(SpeedButton4, &TKeyOptionForm::SpeedButton4Click);
+    bind.OnClick(SpeedButton6, &TKeyOptionForm::SpeedButton6Click);
 }
 
 void TKeyOptionForm::FormCreate()

@@ -1,5 +1,6 @@
 #include "settings/SettingUnit.h"
 
+#include "app/Controls.h"
 #include "app/Pictures.h"
 #include "app/Unit1.h"
 #include "platform/capture/TVideoGrabber.h"
@@ -232,35 +233,26 @@ void TSettingForm::CreateButtons()
 
 void TSettingForm::BindEvents()
 {
-    auto onChoice = [this](QComboBox *combo, void (TSettingForm::*handler)()) {
-        connect(combo, &QComboBox::activated, this, handler);
-    };
-    auto onSlider = [this](QSlider *slider, void (TSettingForm::*handler)()) {
-        connect(slider, &QSlider::valueChanged, this, handler);
-    };
-    auto onClick = [this](QAbstractButton *button, void (TSettingForm::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, handler);
-    };
-
-    onChoice(cboVideoDevices, &TSettingForm::cboVideoDevicesChange);
-    onChoice(ComboBox3, &TSettingForm::ComboBox3Change);
-    onSlider(TrackBar3, &TSettingForm::TrackBar3Change);
+    const EventBinder<TSettingForm> bind{this};
+    bind.OnChoice(cboVideoDevices, &TSettingForm::cboVideoDevicesChange);
+    bind.OnChoice(ComboBox3, &TSettingForm::ComboBox3Change);
+    bind.OnSlider(TrackBar3, &TSettingForm::TrackBar3Change);
     Edit2->installEventFilter(this);
-    onChoice(cboVideoCompressors, &TSettingForm::cboVideoCompressorsChange);
-    onClick(SpeedButton19, &TSettingForm::SpeedButton19Click);
-    onChoice(cboAudioCompressors, &TSettingForm::cboAudioCompressorsChange);
-    onClick(SpeedButton21, &TSettingForm::SpeedButton21Click);
+    bind.OnChoice(cboVideoCompressors, &TSettingForm::cboVideoCompressorsChange);
+    bind.OnClick(SpeedButton19, &TSettingForm::SpeedButton19Click);
+    bind.OnChoice(cboAudioCompressors, &TSettingForm::cboAudioCompressorsChange);
+    bind.OnClick(SpeedButton21, &TSettingForm::SpeedButton21Click);
     connect(CheckBox1, &QCheckBox::toggled, this, &TSettingForm::CheckBox1Click);
-    onChoice(cboAudioDevices, &TSettingForm::cboAudioDevicesChange);
-    onChoice(cboAudioInputs, &TSettingForm::cboAudioInputsChange);
-    onChoice(cboAudioFormats, &TSettingForm::cboAudioFormatsChange);
-    onSlider(tbrAudioInputBalance, &TSettingForm::tbrAudioInputBalanceChange);
-    onSlider(tbrAudioInputLevel, &TSettingForm::tbrAudioInputLevelChange);
-    onClick(SpeedButton11, &TSettingForm::SpeedButton11Click);
+    bind.OnChoice(cboAudioDevices, &TSettingForm::cboAudioDevicesChange);
+    bind.OnChoice(cboAudioInputs, &TSettingForm::cboAudioInputsChange);
+    bind.OnChoice(cboAudioFormats, &TSettingForm::cboAudioFormatsChange);
+    bind.OnSlider(tbrAudioInputBalance, &TSettingForm::tbrAudioInputBalanceChange);
+    bind.OnSlider(tbrAudioInputLevel, &TSettingForm::tbrAudioInputLevelChange);
+    bind.OnClick(SpeedButton11, &TSettingForm::SpeedButton11Click);
     connect(CheckBox2, &QCheckBox::toggled, this, &TSettingForm::CheckBox2Click);
-    onClick(Button4, &TSettingForm::Button4Click);
-    onClick(Button5, &TSettingForm::Button5Click);
-    onClick(Button1, &TSettingForm::Button1Pressed);
+    bind.OnClick(Button4, &TSettingForm::Button4Click);
+    bind.OnClick(Button5, &TSettingForm::Button5Click);
+    bind.OnClick(Button1, &TSettingForm::Button1Pressed);
 }
 
 void TSettingForm::FormCreate()
