@@ -297,6 +297,8 @@ void TForm1::CreateVideoArea(QWidget *client)
 {
     Panel7 = new TPanel(client);
     Panel7->setFixedSize(kClientWidth, kVideoAreaHeight);
+    // Opaque, so that each preview frame leaves the Button1 it covers unpainted.
+    Panel7->setAutoFillBackground(true);
     client->layout()->addWidget(Panel7);
 
     Panel1 = new TPanel(Panel7, Qt::black);

@@ -19,11 +19,18 @@ public:
     PictureConverter();
     ~PictureConverter();
 
-    // An RGB32 picture of the sample, scaled to fit `bounds` (keeping its
-    // aspect) when they are given: a picture shown smaller than the camera's
-    // costs only the conversion of what is shown. A null image for anything
-    // that is not raw video.
+    // The size of the sample's picture, scaled to fit `bounds` (keeping its
+    // aspect) when they are given; empty for anything that is not raw video.
+    static QSize ShownSize(GstSample *sample, QSize bounds = QSize());
+
+    // An RGB32 picture of the sample at ShownSize: a picture shown smaller than
+    // the camera's costs only the conversion of what is shown. A null image for
+    // anything that is not raw video.
     QImage ToImage(GstSample *sample, QSize bounds = QSize());
+
+    // The sample's picture at `size` written as 0xffRRGGBB words into `pixels`,
+    // rows `bytesPerLine` apart; false when it could not be.
+    bool WriteRgb32(GstSample *sample, QSize size, uchar *pixels, qsizetype bytesPerLine);
 
 private:
     struct ConverterDeleter
@@ -31,7 +38,8 @@ private:
         void operator()(GstVideoConverter *converter) const { gst_video_converter_free(converter); }
     };
 
-    bool Prepare(const GstVideoInfo &input, QSize size);
+    bool Prepare(const GstVideoInfo &input, QSize size, qsizetype bytesPerLine);
+    bool ConvertWithGstreamer(GstVideoFrame &in, QSize size, uchar *pixels, qsizetype bytesPerLine);
 
     GstVideoInfo m_input;
     GstVideoInfo m_output;

@@ -13,6 +13,8 @@
 #include "platform/capture/SnapshotWriter.h"
 
 #include <QMap>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPair>
 #include <QRegion>
@@ -135,7 +137,7 @@ TVideoGrabber::Private::Private(TVideoGrabber *owner)
                   q,
                   [this] {
                       repaintPending = false;
-                      q->update();
+                      q->repaint();
                   },
                   Qt::QueuedConnection);
           }
@@ -327,23 +329,59 @@ QSize TVideoGrabber::sizeHint() const
     return {640, 480};
 }
 
-void TVideoGrabber::paintEvent(QPaintEvent *)
+namespace {
+
+// The window's own pixels under `target` when this painter draws straight into
+// them, one to one and opaque; null otherwise.
+uchar *SurfacePixels(QPainter &painter, const QRect &target, qsizetype &bytesPerLine)
+{
+    QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *surface = static_cast<QImage *>(device);
+    const QTransform transform = painter.deviceTransform();
+    // Every pixel written is opaque, so it is the same word in each of these.
+    const bool wordsAsWritten = surface->format() == QImage::Format_RGB32 || surface->format() == QImage::Format_ARGB32
+                             || surface->format() == QImage::Format_ARGB32_Premultiplied;
+    if (!wordsAsWritten || transform.type() > QTransform::TxTranslate)
+        return nullptr;
+    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    const QRect onSurface = target.translated(offset);
+    if (QPointF(offset) != QPointF(transform.dx(), transform.dy()) || !surface->rect().contains(onSurface))
+        return nullptr;
+    bytesPerLine = surface->bytesPerLine();
+    return surface->bits() + onSurface.y() * bytesPerLine + qsizetype(onSurface.x()) * 4;
+}
+
+} // namespace
+
+void TVideoGrabber::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     GstSamplePtr sample = d->frames.Latest();
-    const QImage picture = d->converter.ToImage(sample.get(), size());
-    if (picture.isNull()) {
+    const QSize shown = PictureConverter::ShownSize(sample.get(), size());
+    if (shown.isEmpty()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    QRect target(QPoint(0, 0), picture.size());
+    QRect target(QPoint(0, 0), shown);
     target.moveCenter(rect().center());
-    if (target != rect()) {
-        const QRegion margins = QRegion(rect()).subtracted(QRegion(target));
-        for (const QRect &margin : margins)
-            painter.fillRect(margin, Qt::black);
-    }
-    painter.drawImage(target, picture);
+    const QRegion margins = QRegion(rect()).subtracted(QRegion(target));
+    for (const QRect &margin : margins)
+        painter.fillRect(margin, Qt::black);
+    // Converting right into the window spares a copy of every frame; that is
+    // only sound when the whole picture is to be painted.
+    qsizetype bytesPerLine = 0;
+    uchar *pixels = QRegion(target).subtracted(event->region()).isEmpty()
+                      ? SurfacePixels(painter, target, bytesPerLine)
+                      : nullptr;
+    if (pixels && d->converter.WriteRgb32(sample.get(), shown, pixels, bytesPerLine))
+        return;
+    const QImage picture = d->converter.ToImage(sample.get(), size());
+    if (!picture.isNull())
+        painter.drawImage(target, picture);
+    else
+        painter.fillRect(target, Qt::black);
 }
 
 // Devices and settings

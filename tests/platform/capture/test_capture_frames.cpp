@@ -1,6 +1,8 @@
 #include "platform/capture/CaptureTestSupport.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void PlayerRefusesWhatItCannotShow_data();
     void PlayerRefusesWhatItCannotShow();
     void PlayerStartsPlayingWhenAsked();
+    void PreviewShowsPictureInPlace_data();
+    void PreviewShowsPictureInPlace();
     void AVIInfoReadsRecording();
     void AVIInfoRefusesNonVideo_data();
     void AVIInfoRefusesNonVideo();
@@ -180,6 +184,83 @@ void TestCaptureFrames::PlayerStartsPlayingWhenAsked()
     QVERIFY(m_grabber->StartPreview());
     m_grabber->ClosePlayer();
     QVERIFY(m_grabber->CaptureFrameSyncTo(fc_JpegFile, Path(QStringLiteral("preview-after-player.jpg"))));
+}
+
+namespace {
+
+// Painted red over whatever lies under it, as the main window's buttons over the picture.
+class SeeThroughSquare : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+double MeanDifference(const QImage &a, const QImage &b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb one = a.pixel(x, y);
+            const QRgb other = b.pixel(x, y);
+            sum += qAbs(qRed(one) - qRed(other)) + qAbs(qGreen(one) - qGreen(other)) + qAbs(qBlue(one) - qBlue(other));
+        }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+void TestCaptureFrames::PreviewShowsPictureInPlace_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QRect>("picture"); // within the grabber
+    QTest::addColumn<bool>("opaqueOnTop");
+    QTest::newRow("the camera's size") << QRect(30, 20, 640, 480) << QRect(0, 0, 640, 480) << false;
+    QTest::newRow("smaller, with black margins") << QRect(30, 20, 320, 200) << QRect(27, 0, 266, 200) << false;
+    QTest::newRow("under an opaque widget") << QRect(30, 20, 640, 480) << QRect(0, 0, 640, 480) << true;
+}
+
+// The picture lands where the grabber is in its window, with what lies over it
+// still on top, and matches a snapshot of the same frame.
+void TestCaptureFrames::PreviewShowsPictureInPlace()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(QRect, picture);
+    QFETCH(bool, opaqueOnTop);
+    QWidget window;
+    window.setFixedSize(700, 540);
+    auto *grabber = new TVideoGrabber(&window);
+    grabber->setGeometry(geometry);
+    QWidget *onTop = opaqueOnTop ? new QWidget(&window) : new SeeThroughSquare(&window);
+    onTop->setAutoFillBackground(opaqueOnTop);
+    onTop->setPalette(QPalette(Qt::red));
+    const QRect covered(geometry.topLeft() + QPoint(40, 10), QSize(20, 20));
+    onTop->setGeometry(covered);
+    UseTestDevices(*grabber);
+    grabber->SetPlayerFileName(Path(QStringLiteral("clip.avi")));
+    grabber->SetAutoStartPlayer(false);
+    QVERIFY(grabber->OpenPlayer());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString frame = Path(QStringLiteral("shown.bmp"));
+    QVERIFY(grabber->CaptureFrameSyncTo(fc_BmpFile, frame));
+    grabber->repaint();
+
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect pictureInWindow = picture.translated(geometry.topLeft());
+    const QImage expected = QImage(frame).scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    QImage uncovered = shown.copy(pictureInWindow);
+    QPainter(&uncovered).drawImage(covered.topLeft() - pictureInWindow.topLeft(), expected.copy(covered.translated(-pictureInWindow.topLeft())));
+    if (picture.size() == QSize(640, 480))
+        QCOMPARE(uncovered, expected);
+    else
+        QVERIFY2(MeanDifference(uncovered, expected) < 6, qPrintable(QString::number(MeanDifference(uncovered, expected))));
+    QCOMPARE(shown.pixel(covered.center()), qRgb(255, 0, 0));
+    for (const QRect &margin : QRegion(geometry).subtracted(pictureInWindow))
+        QCOMPARE(shown.pixel(margin.center()), qRgb(0, 0, 0));
 }
 
 void TestCaptureFrames::AVIInfoReadsRecording()
