@@ -25,22 +25,29 @@ namespace {
 
 constexpr int kRounds = 3;
 
-// Connect has been pressed; Record, 10 s, Stop. CPU seconds per second of the
-// file, negative when nothing was recorded.
-double RecordThroughCommands()
+struct RecordingCost
+{
+    double perSecond = -1; // CPU seconds per second of the file; negative when nothing was recorded
+    double commands = 0;   // CPU seconds of the Record and Stop clicks themselves
+};
+
+// Connect has been pressed; Record, 10 s, Stop.
+RecordingCost RecordThroughCommands()
 {
     const double cpuBefore = ProcessCpuSeconds();
     Form1->ToolButton4->click();
+    const double afterRecord = ProcessCpuSeconds();
     const QString file = CurrentRecordingFile;
     RunEvents(RecordSeconds * 1000);
+    const double beforeStop = ProcessCpuSeconds();
     Form1->ToolButton9->click();
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     qint64 duration = 0;
     int width = 0;
     int height = 0;
     if (file.isEmpty() || !GetVideoFileInfo(file, duration, width, height) || duration <= 0)
-        return -1;
-    return cpu / (double(duration) / 1e7);
+        return {};
+    return {cpu / (double(duration) / 1e7), cpu - (beforeStop - afterRecord)};
 }
 
 double Median(std::vector<double> values)
@@ -98,15 +105,15 @@ int main(int argc, char **argv)
         }
         reference.push_back((fullRun - shortRun) / RecordSeconds);
         previewed.push_back((previewedRun - shortRun) / RecordSeconds);
-        const double perSecond = RecordThroughCommands();
-        if (perSecond < 0) {
+        const RecordingCost cost = RecordThroughCommands();
+        if (cost.perSecond < 0) {
             std::fprintf(stderr, "nothing was recorded\n");
             return 1;
         }
-        program.push_back(perSecond);
+        program.push_back(cost.perSecond);
         std::printf("round %d: gst-launch-1.0 %.3f (%.3f with a preview branch), Pelorin %.3f CPU s per recorded "
-                    "second\n",
-                    round + 1, reference.back(), previewed.back(), program.back());
+                    "second (%.3f s of it in the Record and Stop clicks)\n",
+                    round + 1, reference.back(), previewed.back(), program.back(), cost.commands);
     }
     const double referencePerSecond = Median(reference);
     const double previewedPerSecond = Median(previewed);

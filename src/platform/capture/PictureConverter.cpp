@@ -4,12 +4,6 @@
 namespace capture {
 namespace {
 
-bool InputInfo(GstSample *sample, GstVideoInfo &input)
-{
-    GstCaps *caps = sample ? gst_sample_get_caps(sample) : nullptr;
-    return caps && gst_sample_get_buffer(sample) && gst_video_info_from_caps(&input, caps);
-}
-
 bool IsPlanar420(const GstVideoInfo &info)
 {
     return GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_I420 || GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_YV12;
@@ -32,6 +26,7 @@ bool ConvertPlanar420(const GstVideoFrame &in, QSize size, uchar *pixels, qsizet
 
 PictureConverter::PictureConverter()
 {
+    gst_video_info_init(&m_samplesInfo);
     gst_video_info_init(&m_input);
     gst_video_info_init(&m_output);
 }
@@ -77,22 +72,36 @@ bool PictureConverter::ConvertWithGstreamer(GstVideoFrame &in, QSize size, uchar
     return mapped;
 }
 
+const GstVideoInfo *PictureConverter::InputInfo(GstSample *sample)
+{
+    GstCaps *caps = sample && gst_sample_get_buffer(sample) ? gst_sample_get_caps(sample) : nullptr;
+    if (!caps)
+        return nullptr;
+    if (caps != m_samplesCaps.get()) {
+        m_samplesCaps.reset();
+        if (!gst_video_info_from_caps(&m_samplesInfo, caps))
+            return nullptr;
+        m_samplesCaps = RefMiniObject(caps);
+    }
+    return &m_samplesInfo;
+}
+
 QSize PictureConverter::ShownSize(GstSample *sample, QSize bounds)
 {
-    GstVideoInfo input;
-    if (!InputInfo(sample, input))
+    const GstVideoInfo *input = InputInfo(sample);
+    if (!input)
         return {};
-    const QSize size(GST_VIDEO_INFO_WIDTH(&input), GST_VIDEO_INFO_HEIGHT(&input));
+    const QSize size(GST_VIDEO_INFO_WIDTH(input), GST_VIDEO_INFO_HEIGHT(input));
     return bounds.isEmpty() ? size : size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 bool PictureConverter::WriteRgb32(GstSample *sample, QSize size, uchar *pixels, qsizetype bytesPerLine)
 {
-    GstVideoInfo input;
-    if (!InputInfo(sample, input) || size.isEmpty() || bytesPerLine < qsizetype(size.width()) * 4)
+    const GstVideoInfo *input = InputInfo(sample);
+    if (!input || size.isEmpty() || bytesPerLine < qsizetype(size.width()) * 4)
         return false;
     GstVideoFrame in;
-    if (!gst_video_frame_map(&in, &input, gst_sample_get_buffer(sample), GST_MAP_READ))
+    if (!gst_video_frame_map(&in, input, gst_sample_get_buffer(sample), GST_MAP_READ))
         return false;
     const bool written = ConvertPlanar420(in, size, pixels, bytesPerLine)
                       || ConvertWithGstreamer(in, size, pixels, bytesPerLine);

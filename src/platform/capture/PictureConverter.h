@@ -21,7 +21,7 @@ public:
 
     // The size of the sample's picture, scaled to fit `bounds` (keeping its
     // aspect) when they are given; empty for anything that is not raw video.
-    static QSize ShownSize(GstSample *sample, QSize bounds = QSize());
+    QSize ShownSize(GstSample *sample, QSize bounds = QSize());
 
     // An RGB32 picture of the sample at ShownSize: a picture shown smaller than
     // the camera's costs only the conversion of what is shown. A null image for
@@ -38,9 +38,13 @@ private:
         void operator()(GstVideoConverter *converter) const { gst_video_converter_free(converter); }
     };
 
+    const GstVideoInfo *InputInfo(GstSample *sample);
     bool Prepare(const GstVideoInfo &input, QSize size, qsizetype bytesPerLine);
     bool ConvertWithGstreamer(GstVideoFrame &in, QSize size, uchar *pixels, qsizetype bytesPerLine);
 
+    // The last caps read, kept so that the same caps are not parsed at every frame.
+    GstCapsPtr m_samplesCaps;
+    GstVideoInfo m_samplesInfo;
     GstVideoInfo m_input;
     GstVideoInfo m_output;
     std::unique_ptr<GstVideoConverter, ConverterDeleter> m_converter;

@@ -359,7 +359,7 @@ void TVideoGrabber::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     GstSamplePtr sample = d->frames.Latest();
-    const QSize shown = PictureConverter::ShownSize(sample.get(), size());
+    const QSize shown = d->converter.ShownSize(sample.get(), size());
     if (shown.isEmpty()) {
         painter.fillRect(rect(), Qt::black);
         return;
