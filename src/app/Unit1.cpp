@@ -6,6 +6,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 
+#include <QFontMetrics>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -47,6 +48,19 @@ QAction *AddRadioItem(QMenu *menu, QActionGroup *group, const QString &caption, 
     item->setChecked(checked);
     group->addAction(item);
     return item;
+}
+
+// The captions in a font small enough for the widest to fit its button, as it
+// does in the system font the buttons were sized for.
+void FitCaptions(const QList<QToolButton *> &buttons, const QString &widest)
+{
+    constexpr int kCaptionMargins = 8;
+    QFont font = buttons.front()->font();
+    const int room = buttons.front()->width() - kCaptionMargins;
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(widest) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    for (QToolButton *button : buttons)
+        button->setFont(font);
 }
 
 QToolButton *AddToolButton(QToolBar *toolBar, const QString &caption, const QPixmap &image, bool enabled)
@@ -291,6 +305,8 @@ void TForm1::CreateToolBar(QWidget *client)
     ToolButton11->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     ToolButton14 = AddToolButton(ToolBar1, QStringLiteral("Keybord"), ImageList1->GetBitmap(12), false);
     ToolButton8 = AddToolButton(ToolBar1, QStringLiteral("Schedule"), ImageList1->GetBitmap(13), false);
+    FitCaptions({ToolButton1, ToolButton4, ToolButton13, ToolButton9, ToolButton3, ToolButton11, ToolButton14, ToolButton8},
+                QStringLiteral("Disconnect"));
 }
 
 void TForm1::CreateVideoArea(QWidget *client)
