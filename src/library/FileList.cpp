@@ -4,6 +4,7 @@
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/FolderScan.h"
 #include "library/filelist/Thumbnails.h"
+#include "library/filelist/VideoFactsCache.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 
@@ -29,6 +30,7 @@ void TForm1::RefreshFileList(bool rebuild)
     request.box = QSize(ImageList4->Width(), ImageList4->Height());
     request.window = ThumbnailWindowColour();
     request.readVideo = ReadVideo;
+    request.videoFactsFile = VideoFactsCache::FileFor(SaveFolder);
     QVector<ScannedFile> scanned = ScanSaveFolder(request);
 
     for (ScannedFile &file : scanned)

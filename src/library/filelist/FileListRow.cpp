@@ -64,17 +64,31 @@ QString PictureTypeText(int width, int height, const QString &path)
     return QStringLiteral("%1 x %2 %3").arg(width).arg(height).arg(ExtensionText(path));
 }
 
-TDateTime FileDate(const QString &path)
+namespace {
+
+TDateTime FileDateOf(const QFileInfo &file)
 {
-    QDateTime written = QFileInfo(path).lastModified().toLocalTime();
+    QDateTime written = file.lastModified().toLocalTime();
     const QTime time = written.time();
     written.setTime(QTime(time.hour(), time.minute(), time.second() / 2 * 2));
     return ToDateTime(written);
 }
 
+} // namespace
+
+TDateTime FileDate(const QString &path)
+{
+    return FileDateOf(QFileInfo(path));
+}
+
 QString FileDateText(const QString &path)
 {
     return DateTimeText(FileDate(path));
+}
+
+QString FileDateText(const QFileInfo &file)
+{
+    return DateTimeText(FileDateOf(file));
 }
 
 qint64 FileSizeInBytes(const QString &path)

@@ -130,11 +130,14 @@ bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage
     return ReplaceFile(ThumbnailCachePath(saveFolder, path), WriteBmp(thumbnail));
 }
 
-std::optional<QImage> LoadCachedThumbnail(const QString &cachePath)
+std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, QDateTime *written)
 {
+    // Opening refuses a folder; the size and time come from the open file.
     QFile file(cachePath);
-    if (!QFileInfo(cachePath).isFile() || file.size() > kMaxCacheFileSize || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCacheFileSize)
         return std::nullopt;
+    if (written)
+        *written = file.fileTime(QFileDevice::FileModificationTime);
     try {
         return ReadBmp(file.readAll());
     } catch (const Exception &) {
@@ -151,7 +154,12 @@ bool IsWrittenAfter(const QString &later, const QString &earlier)
 
 QSize PictureFileSize(const QString &path, const QString &cachePath)
 {
-    if (!cachePath.isEmpty() && IsWrittenAfter(cachePath, path))
+    return PictureFileSize(path, !cachePath.isEmpty() && IsWrittenAfter(cachePath, path));
+}
+
+QSize PictureFileSize(const QString &path, bool cacheWrittenAfter)
+{
+    if (cacheWrittenAfter)
         if (const std::optional<QSize> fromHeader = PictureSizeFromHeader(path))
             return *fromHeader;
     TImageEn image;
