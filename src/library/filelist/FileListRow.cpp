@@ -64,21 +64,10 @@ QString PictureTypeText(int width, int height, const QString &path)
     return QStringLiteral("%1 x %2 %3").arg(width).arg(height).arg(ExtensionText(path));
 }
 
-namespace {
-
-TDateTime FileDateOf(const QFileInfo &file)
-{
-    QDateTime written = file.lastModified().toLocalTime();
-    const QTime time = written.time();
-    written.setTime(QTime(time.hour(), time.minute(), time.second() / 2 * 2));
-    return ToDateTime(written);
-}
-
-} // namespace
-
 TDateTime FileDate(const QString &path)
 {
-    return FileDateOf(QFileInfo(path));
+    const std::optional<FileStatus> file = ReadFileStatus(path);
+    return file ? FileDateToDateTime(file->modified) : 0;
 }
 
 QString FileDateText(const QString &path)
@@ -86,14 +75,15 @@ QString FileDateText(const QString &path)
     return DateTimeText(FileDate(path));
 }
 
-QString FileDateText(const QFileInfo &file)
+QString FileDateText(const FileStatus &file)
 {
-    return DateTimeText(FileDateOf(file));
+    return DateTimeText(FileDateToDateTime(file.modified));
 }
 
 qint64 FileSizeInBytes(const QString &path)
 {
-    return QFileInfo(path).size();
+    const std::optional<FileStatus> file = ReadFileStatus(path);
+    return file ? file->size : 0;
 }
 
 FileCounts CountFileKinds(const QStringList &captions)

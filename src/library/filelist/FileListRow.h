@@ -2,7 +2,6 @@
 
 #include "platform/ui/SysUtils.h"
 
-#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +29,7 @@ QString PictureTypeText(int width, int height, const QString &path); // "640 x 4
 // date, and its text; the size in bytes (0 when it cannot be read).
 TDateTime FileDate(const QString &path);
 QString FileDateText(const QString &path);
-QString FileDateText(const QFileInfo &file);
+QString FileDateText(const FileStatus &file);
 qint64 FileSizeInBytes(const QString &path);
 
 struct FileCounts

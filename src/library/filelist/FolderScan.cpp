@@ -42,22 +42,22 @@ QSize KeepMadeThumbnail(const FolderScanRequest &request, const QString &cacheNa
 ScannedFile ScanPicture(const FolderScanRequest &request, const QString &name)
 {
     ScannedFile file{name, request.saveFolder + QLatin1Char('/') + name, {}, {}, {}, {}};
-    const QFileInfo picture(file.path);
+    const FileStatus picture = ReadFileStatus(file.path).value_or(FileStatus());
     // A cache file that cannot be read is made anew like a missing one.
-    QDateTime cacheWritten;
+    qint64 cacheWritten = 0;
     std::optional<QImage> cached = request.rebuild
         ? std::nullopt
         : LoadCachedThumbnail(ThumbnailCachePath(request.saveFolder, file.path), &cacheWritten);
     QSize size(0, 0);
     if (cached) {
         file.thumbnail = std::move(*cached);
-        size = PictureFileSize(file.path, picture.isFile() && cacheWritten > picture.lastModified());
-    } else if (picture.isFile()) {
+        size = PictureFileSize(file.path, picture.isFile && cacheWritten > picture.modified);
+    } else if (picture.isFile) {
         size = KeepMadeThumbnail(request, file.path, MakeThumbnailPicture(file.path, request.box, request.window),
                                  file);
     }
     file.date = FileDateText(picture);
-    file.size = ImageSizeText(picture.size());
+    file.size = ImageSizeText(picture.size);
     file.type = PictureTypeText(size.width(), size.height(), file.path);
     return file;
 }
@@ -87,7 +87,7 @@ ScannedFile ScanVideo(const FolderScanRequest &request, const QString &name, con
                       std::optional<LearnedVideo> &learned)
 {
     ScannedFile file{name, request.saveFolder + QLatin1Char('/') + name, {}, {}, {}, {}};
-    const QFileInfo video(file.path);
+    const FileStatus video = ReadFileStatus(file.path).value_or(FileStatus());
     const FileStamp stamp = FileStamp::Of(video);
     // The thumbnail is cached under the name of the first-frame file, the
     // video's name with ".bmp"; the frame itself never touches the disk.
@@ -110,7 +110,7 @@ ScannedFile ScanVideo(const FolderScanRequest &request, const QString &name, con
         facts.height = frameSize.height();
     }
     file.date = FileDateText(video);
-    file.size = VideoSizeText(video.size(), DurationSeconds(facts.duration));
+    file.size = VideoSizeText(video.size, DurationSeconds(facts.duration));
     file.type = PictureTypeText(facts.width, facts.height, file.path);
     return file;
 }

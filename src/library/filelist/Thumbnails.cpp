@@ -130,14 +130,14 @@ bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage
     return ReplaceFile(ThumbnailCachePath(saveFolder, path), WriteBmp(thumbnail));
 }
 
-std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, QDateTime *written)
+std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, qint64 *written)
 {
-    // Opening refuses a folder; the size and time come from the open file.
+    const std::optional<FileStatus> status = ReadFileStatus(cachePath);
     QFile file(cachePath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCacheFileSize)
+    if (!status || !status->isFile || status->size > kMaxCacheFileSize || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     if (written)
-        *written = file.fileTime(QFileDevice::FileModificationTime);
+        *written = status->modified;
     try {
         return ReadBmp(file.readAll());
     } catch (const Exception &) {
@@ -147,9 +147,10 @@ std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, QDateTime *w
 
 bool IsWrittenAfter(const QString &later, const QString &earlier)
 {
-    const QFileInfo laterFile(later);
-    const QFileInfo earlierFile(earlier);
-    return laterFile.isFile() && earlierFile.isFile() && laterFile.lastModified() > earlierFile.lastModified();
+    const std::optional<FileStatus> laterFile = ReadFileStatus(later);
+    const std::optional<FileStatus> earlierFile = ReadFileStatus(earlier);
+    return laterFile && earlierFile && laterFile->isFile && earlierFile->isFile
+        && laterFile->modified > earlierFile->modified;
 }
 
 QSize PictureFileSize(const QString &path, const QString &cachePath)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QDateTime>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -43,9 +42,9 @@ std::optional<Thumbnail> MakeThumbnailOfPicture(const QImage &picture, QSize box
 
 // Writes the cache file (making the cache folder); false when it could not.
 bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage &thumbnail);
-// A cached thumbnail as it is stored, and when the cache file was written;
-// nothing when the file is missing or is no BMP picture.
-std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, QDateTime *written = nullptr);
+// A cached thumbnail as it is stored, and when the cache file was written
+// (nanoseconds since the epoch); nothing when the file is missing or is no BMP picture.
+std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, qint64 *written = nullptr);
 
 // True when both files exist and later was last written after earlier.
 bool IsWrittenAfter(const QString &later, const QString &earlier);

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -60,9 +59,9 @@ std::optional<QByteArray> CheckedPayload(const QByteArray &bytes)
 
 } // namespace
 
-FileStamp FileStamp::Of(const QFileInfo &file)
+FileStamp FileStamp::Of(const FileStatus &file)
 {
-    return {file.size(), file.lastModified().toMSecsSinceEpoch(), file.metadataChangeTime().toMSecsSinceEpoch()};
+    return {file.size, file.modified, file.changed};
 }
 
 QString VideoFactsCache::FileFor(const QString &saveFolder)

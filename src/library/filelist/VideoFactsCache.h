@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFileInfo>
+#include "platform/ui/SysUtils.h"
+
 #include <QHash>
 #include <QString>
 
@@ -26,10 +27,10 @@ struct VideoFacts
 struct FileStamp
 {
     qint64 size = 0;
-    qint64 modified = 0; // milliseconds since the epoch
+    qint64 modified = 0; // nanoseconds since the epoch
     qint64 changed = 0;  // the inode's change time, which no tool can set back
 
-    static FileStamp Of(const QFileInfo &file);
+    static FileStamp Of(const FileStatus &file);
     bool operator==(const FileStamp &) const = default;
 };
 

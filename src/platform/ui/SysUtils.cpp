@@ -1,6 +1,11 @@
 #include "platform/ui/SysUtils.h"
 
+#include <QFile>
 #include <QLocale>
+
+#include <ctime>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <optional>
@@ -140,6 +145,28 @@ TDateTime ToDateTime(const QDateTime &dateTime)
     const QDateTime local = dateTime.toLocalTime();
     return static_cast<double>(DayZero.daysTo(local.date()))
            + static_cast<double>(local.time().msecsSinceStartOfDay()) / MillisecondsPerDay;
+}
+
+std::optional<FileStatus> ReadFileStatus(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec &time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    return FileStatus{S_ISREG(status.st_mode), qint64(status.st_size), nanoseconds(status.st_mtim),
+                      nanoseconds(status.st_ctim)};
+}
+
+TDateTime FileDateToDateTime(qint64 nanoseconds)
+{
+    const std::time_t seconds = std::time_t(nanoseconds / 1000000000 - (nanoseconds % 1000000000 < 0 ? 1 : 0));
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return 0;
+    const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const QTime time(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59) / 2 * 2);
+    return static_cast<double>(DayZero.daysTo(date))
+           + static_cast<double>(time.msecsSinceStartOfDay()) / MillisecondsPerDay;
 }
 
 QDateTime FromDateTime(TDateTime value)
