@@ -1,7 +1,5 @@
 #include "library/filelist/FileListRow.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -106,9 +104,21 @@ QString FileCountsText(const FileCounts &counts)
 
 SaveFolderListing ListSaveFolder(const QString &folder)
 {
-    // Without QDir::Hidden and QDir::System: no dot files, no broken links,
-    // no sockets or devices.
-    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
+    SaveFolderListing listing = ListSaveFolderNames(folder);
+    // Links are followed: no folders, no broken links, no sockets or devices.
+    const auto isPlainFile = [&](const QString &name) {
+        const std::optional<FileStatus> file = ReadFileStatus(folder + QLatin1Char('/') + name);
+        return file && file->isFile;
+    };
+    for (QStringList *names : {&listing.images, &listing.videos})
+        names->removeIf([&](const QString &name) { return !isPlainFile(name); });
+    return listing;
+}
+
+SaveFolderListing ListSaveFolderNames(const QString &folder)
+{
+    QStringList names = ReadFolderNames(folder);
+    names.removeIf([](const QString &name) { return name.startsWith(QLatin1Char('.')); });
     SaveFolderListing listing;
     listing.images = NamesWithExtension(names, QLatin1String(".jpg")) + NamesWithExtension(names, QLatin1String(".bmp"));
     listing.videos = NamesWithExtension(names, QLatin1String(".avi")) + NamesWithExtension(names, QLatin1String(".wmv"));

@@ -51,3 +51,6 @@ struct SaveFolderListing
     QStringList videos;
 };
 SaveFolderListing ListSaveFolder(const QString &folder);
+// The same from the names alone: what is not a plain file is still in it, to
+// be left out by whoever looks at the file next.
+SaveFolderListing ListSaveFolderNames(const QString &folder);

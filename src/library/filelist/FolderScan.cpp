@@ -39,10 +39,9 @@ QSize KeepMadeThumbnail(const FolderScanRequest &request, const QString &cacheNa
     return made->sourceSize;
 }
 
-ScannedFile ScanPicture(const FolderScanRequest &request, const QString &name)
+ScannedFile ScanPicture(const FolderScanRequest &request, const QString &name, const FileStatus &picture)
 {
     ScannedFile file{name, request.saveFolder + QLatin1Char('/') + name, {}, {}, {}, {}};
-    const FileStatus picture = ReadFileStatus(file.path).value_or(FileStatus());
     // A cache file that cannot be read is made anew like a missing one.
     qint64 cacheWritten = 0;
     std::optional<QImage> cached = request.rebuild
@@ -51,8 +50,8 @@ ScannedFile ScanPicture(const FolderScanRequest &request, const QString &name)
     QSize size(0, 0);
     if (cached) {
         file.thumbnail = std::move(*cached);
-        size = PictureFileSize(file.path, picture.isFile && cacheWritten > picture.modified);
-    } else if (picture.isFile) {
+        size = PictureFileSize(file.path, cacheWritten > picture.modified);
+    } else {
         size = KeepMadeThumbnail(request, file.path, MakeThumbnailPicture(file.path, request.box, request.window),
                                  file);
     }
@@ -83,11 +82,10 @@ VideoFacts KnownVideoFacts(const FolderScanRequest &request, const QString &path
     return facts;
 }
 
-ScannedFile ScanVideo(const FolderScanRequest &request, const QString &name, const VideoFactsCache &known,
-                      std::optional<LearnedVideo> &learned)
+ScannedFile ScanVideo(const FolderScanRequest &request, const QString &name, const FileStatus &video,
+                      const VideoFactsCache &known, std::optional<LearnedVideo> &learned)
 {
     ScannedFile file{name, request.saveFolder + QLatin1Char('/') + name, {}, {}, {}, {}};
-    const FileStatus video = ReadFileStatus(file.path).value_or(FileStatus());
     const FileStamp stamp = FileStamp::Of(video);
     // The thumbnail is cached under the name of the first-frame file, the
     // video's name with ".bmp"; the frame itself never touches the disk.
@@ -168,7 +166,9 @@ std::vector<std::vector<int>> GroupsSharingACacheFile(const QVector<PendingFile>
 
 QVector<PendingFile> PendingFiles(const QString &saveFolder)
 {
-    const SaveFolderListing listing = ListSaveFolder(saveFolder);
+    // Each name is looked at by the worker that takes it, which leaves out
+    // what is not a plain file.
+    const SaveFolderListing listing = ListSaveFolderNames(saveFolder);
     QVector<PendingFile> files;
     files.reserve(listing.images.size() + listing.videos.size());
     for (const QString &name : listing.images)
@@ -214,10 +214,14 @@ QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
     auto work = [&] {
         for (size_t group = nextGroup++; group < groups.size(); group = nextGroup++)
             for (const int index : groups[group]) {
+                const std::optional<FileStatus> status =
+                    ReadFileStatus(request.saveFolder + QLatin1Char('/') + files[index].name);
+                if (!status || !status->isFile)
+                    continue;
                 ScannedFile &file = scanned[index];
-                file = files[index].kind == FileKind::Picture ? ScanPicture(request, files[index].name)
-                                                              : ScanVideo(request, files[index].name, known,
-                                                                          learned[size_t(index)]);
+                file = files[index].kind == FileKind::Picture
+                    ? ScanPicture(request, files[index].name, *status)
+                    : ScanVideo(request, files[index].name, *status, known, learned[size_t(index)]);
                 if (!file.thumbnail.isNull())
                     file.thumbnail = thumbnails.Place(index, file.thumbnail);
             }
@@ -231,6 +235,7 @@ QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
     for (std::thread &thread : pool)
         thread.join();
     KeepVideoFacts(request, files, learned, known);
+    scanned.removeIf([](const ScannedFile &file) { return file.name.isEmpty(); });
     return scanned;
 }
 

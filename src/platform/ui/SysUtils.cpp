@@ -5,9 +5,11 @@
 
 #include <ctime>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -155,6 +157,19 @@ std::optional<FileStatus> ReadFileStatus(const QString &path)
     const auto nanoseconds = [](const timespec &time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
     return FileStatus{S_ISREG(status.st_mode), qint64(status.st_size), nanoseconds(status.st_mtim),
                       nanoseconds(status.st_ctim)};
+}
+
+QStringList ReadFolderNames(const QString &folder)
+{
+    QStringList names;
+    const std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(QFile::encodeName(folder).constData()), closedir);
+    if (!listing)
+        return names;
+    while (const dirent *entry = readdir(listing.get())) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << QFile::decodeName(entry->d_name);
+    }
+    return names;
 }
 
 TDateTime FileDateToDateTime(qint64 nanoseconds)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -50,6 +51,9 @@ struct FileStatus
     qint64 changed = 0;
 };
 std::optional<FileStatus> ReadFileStatus(const QString &path);
+// Every name in the folder but "." and "..", in the order the file system
+// gives, without looking at the files themselves; empty for a missing folder.
+QStringList ReadFolderNames(const QString &folder);
 // A file time (nanoseconds since the epoch) as the framework's file age
 // reports it: local time in steps of two seconds. Without a time zone lock
 // per call beyond the C library's own, so that many threads may ask at once.
