@@ -132,14 +132,14 @@ bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage
 
 std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, qint64 *written)
 {
-    const std::optional<FileStatus> status = ReadFileStatus(cachePath);
-    QFile file(cachePath);
-    if (!status || !status->isFile || status->size > kMaxCacheFileSize || !file.open(QIODevice::ReadOnly))
+    FileStatus status;
+    const std::optional<QByteArray> bytes = ReadSmallFile(cachePath, kMaxCacheFileSize, status);
+    if (!bytes)
         return std::nullopt;
     if (written)
-        *written = status->modified;
+        *written = status.modified;
     try {
-        return ReadBmp(file.readAll());
+        return ReadBmp(*bytes);
     } catch (const Exception &) {
         return std::nullopt;
     }

@@ -5,7 +5,11 @@
 
 #include <ctime>
 
+#include <cerrno>
+
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -149,14 +153,59 @@ TDateTime ToDateTime(const QDateTime &dateTime)
            + static_cast<double>(local.time().msecsSinceStartOfDay()) / MillisecondsPerDay;
 }
 
+namespace {
+
+FileStatus StatusOf(const struct stat &status)
+{
+    const auto nanoseconds = [](const timespec &time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    return FileStatus{S_ISREG(status.st_mode), qint64(status.st_size), nanoseconds(status.st_mtim),
+                      nanoseconds(status.st_ctim)};
+}
+
+struct OpenFile
+{
+    int descriptor;
+    ~OpenFile()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+};
+
+} // namespace
+
 std::optional<FileStatus> ReadFileStatus(const QString &path)
 {
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    const auto nanoseconds = [](const timespec &time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
-    return FileStatus{S_ISREG(status.st_mode), qint64(status.st_size), nanoseconds(status.st_mtim),
-                      nanoseconds(status.st_ctim)};
+    return StatusOf(status);
+}
+
+std::optional<QByteArray> ReadSmallFile(const QString &path, qint64 maxSize, FileStatus &status)
+{
+    const OpenFile file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    const int descriptor = file.descriptor;
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat found;
+    if (::fstat(descriptor, &found) != 0 || !S_ISREG(found.st_mode) || found.st_size > maxSize)
+        return std::nullopt;
+    status = StatusOf(found);
+    QByteArray bytes(qsizetype(found.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
 }
 
 QStringList ReadFolderNames(const QString &folder)

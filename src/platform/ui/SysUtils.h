@@ -51,6 +51,9 @@ struct FileStatus
     qint64 changed = 0;
 };
 std::optional<FileStatus> ReadFileStatus(const QString &path);
+// The whole of a plain file of at most maxSize bytes, and its status, from one
+// opening; nothing for anything else.
+std::optional<QByteArray> ReadSmallFile(const QString &path, qint64 maxSize, FileStatus &status);
 // Every name in the folder but "." and "..", in the order the file system
 // gives, without looking at the files themselves; empty for a missing folder.
 QStringList ReadFolderNames(const QString &folder);
