@@ -5,8 +5,6 @@
 #include "library/filelist/VideoFactsCache.h"
 #include "platform/image/PictureBlock.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 
@@ -69,15 +67,15 @@ struct LearnedVideo
 
 // The facts of a video whose thumbnail is cached: as kept from an earlier
 // scan when the file is still the same, read from the file otherwise.
-VideoFacts KnownVideoFacts(const FolderScanRequest &request, const QString &path, const VideoFactsCache &known,
+VideoFacts KnownVideoFacts(const FolderScanRequest &request, const ScannedFile &file, const VideoFactsCache &known,
                            const FileStamp &stamp, std::optional<LearnedVideo> &learned)
 {
-    if (const std::optional<VideoFacts> kept = known.Find(QFileInfo(path).fileName(), stamp)) {
+    if (const std::optional<VideoFacts> kept = known.Find(file.name, stamp)) {
         learned = LearnedVideo{stamp, *kept};
         return *kept;
     }
     VideoFacts facts;
-    if (request.readVideo(path, nullptr, facts.duration, facts.width, facts.height))
+    if (request.readVideo(file.path, nullptr, facts.duration, facts.width, facts.height))
         learned = LearnedVideo{stamp, facts};
     return facts;
 }
@@ -95,7 +93,7 @@ ScannedFile ScanVideo(const FolderScanRequest &request, const QString &name, con
     VideoFacts facts;
     if (cached) {
         file.thumbnail = std::move(*cached);
-        facts = KnownVideoFacts(request, file.path, known, stamp, learned);
+        facts = KnownVideoFacts(request, file, known, stamp, learned);
     } else {
         QImage frame;
         if (request.readVideo(file.path, &frame, facts.duration, facts.width, facts.height))
