@@ -1,6 +1,5 @@
 #include "library/filelist/FileListRow.h"
 
-
 namespace {
 
 QString TwoDigits(int number)

@@ -3,18 +3,16 @@
 #include <QFile>
 #include <QLocale>
 
-#include <ctime>
-
 #include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
-
-#include <cmath>
-#include <memory>
-#include <optional>
+#include <unistd.h>
 
 namespace {
 
