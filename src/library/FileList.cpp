@@ -43,14 +43,17 @@ void TForm1::RefreshFileList(bool rebuild)
         AddFileTypeIcon(file.path, ListView1->Count() + int(imageIndexes.size()));
         imageIndexes << ImageList3->Count() - 1;
     }
+    QVector<TListItem> rows;
+    rows.reserve(scanned.size());
     for (qsizetype index = 0; index < scanned.size(); ++index) {
         const ScannedFile &file = scanned[index];
         TListItem row;
         row.Caption = file.name;
         row.ImageIndex = imageIndexes[index];
         row.SubItems = {file.date, file.size, file.type, QString()};
-        ListView1->Add(row);
+        rows << std::move(row);
     }
+    ListView1->AddItems(std::move(rows));
     UpdateFileCounts();
 }
 
