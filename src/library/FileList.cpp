@@ -4,6 +4,7 @@
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/FolderScan.h"
 #include "library/filelist/Thumbnails.h"
+#include "library/filelist/VideoFactsCache.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 
@@ -29,6 +30,7 @@ void TForm1::RefreshFileList(bool rebuild)
     request.box = QSize(ImageList4->Width(), ImageList4->Height());
     request.window = ThumbnailWindowColour();
     request.readVideo = ReadVideo;
+    request.videoFactsFile = VideoFactsCache::FileFor(SaveFolder);
     QVector<ScannedFile> scanned = ScanSaveFolder(request);
 
     for (ScannedFile &file : scanned)
@@ -41,14 +43,17 @@ void TForm1::RefreshFileList(bool rebuild)
         AddFileTypeIcon(file.path, ListView1->Count() + int(imageIndexes.size()));
         imageIndexes << ImageList3->Count() - 1;
     }
+    QVector<TListItem> rows;
+    rows.reserve(scanned.size());
     for (qsizetype index = 0; index < scanned.size(); ++index) {
         const ScannedFile &file = scanned[index];
         TListItem row;
         row.Caption = file.name;
         row.ImageIndex = imageIndexes[index];
         row.SubItems = {file.date, file.size, file.type, QString()};
-        ListView1->Add(row);
+        rows << std::move(row);
     }
+    ListView1->AddItems(std::move(rows));
     UpdateFileCounts();
 }
 

@@ -6,6 +6,8 @@
 #include "library/filelist/FileTypes.h"
 #include "library/filelist/FolderScan.h"
 #include "library/filelist/Thumbnails.h"
+#include "library/filelist/VideoFactsCache.h"
+#include "library/VideoFileInfo.h"
 #include "platform/image/PictureFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -19,6 +21,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -50,9 +55,9 @@ void WritePicture(const QString &folder, const QString &name, QSize size, const 
     WriteAll(folder + QLatin1Char('/') + name, Picture(name, size, colour));
 }
 
-// Two seconds of test picture: AVI (Motion JPEG) by GStreamer; WMV by ffmpeg,
+// Seconds of test picture: AVI (Motion JPEG) by GStreamer; WMV by ffmpeg,
 // since GStreamer's libav encoders leave a 1000-hour offset in the file.
-void WriteVideo(const QString &path, QSize size)
+void WriteVideo(const QString &path, QSize size, int seconds = 2)
 {
     const QString width = QString::number(size.width());
     const QString height = QString::number(size.height());
@@ -60,7 +65,8 @@ void WriteVideo(const QString &path, QSize size)
     if (path.endsWith(QLatin1String(".avi")))
         exitCode = QProcess::execute(
             QStringLiteral("gst-launch-1.0"),
-            {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=40"), QStringLiteral("!"),
+            {QStringLiteral("-q"), QStringLiteral("videotestsrc"),
+             QStringLiteral("num-buffers=%1").arg(20 * seconds), QStringLiteral("!"),
              QStringLiteral("video/x-raw,width=%1,height=%2,framerate=20/1").arg(width, height), QStringLiteral("!"),
              QStringLiteral("jpegenc"), QStringLiteral("!"), QStringLiteral("avimux"), QStringLiteral("!"),
              QStringLiteral("filesink"), QStringLiteral("location=") + path});
@@ -69,7 +75,7 @@ void WriteVideo(const QString &path, QSize size)
             QStringLiteral("ffmpeg"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
              QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("testsrc=size=%1x%2:rate=20:duration=2").arg(width, height), QStringLiteral("-c:v"),
+             QStringLiteral("testsrc=size=%1x%2:rate=20:duration=%3").arg(width, height).arg(seconds), QStringLiteral("-c:v"),
              QStringLiteral("wmv2"), QStringLiteral("-f"), QStringLiteral("asf"), path});
     if (exitCode != 0)
         qFatal("cannot record %s", qPrintable(path));
@@ -124,6 +130,43 @@ ScanResult Scan(bool rebuild)
     for (const QString &name : cache.entryList(QDir::Files | QDir::Hidden))
         result.cacheFiles.insert(name, ReadAll(cache.filePath(name)));
     return result;
+}
+
+// A scan of folder as the window makes it, keeping the videos' facts in
+// factsFile and counting the videos it opens.
+struct CountedScan
+{
+    QStringList rows;
+    int videosOpened = 0;
+};
+
+CountedScan ScanCountingVideos(const QString &folder, const QString &factsFile, bool rebuild = false)
+{
+    auto opened = std::make_shared<std::atomic<int>>(0);
+    FolderScanRequest request;
+    request.saveFolder = folder;
+    request.rebuild = rebuild;
+    request.box = QSize(64, 64);
+    request.window = Qt::white;
+    request.videoFactsFile = factsFile;
+    request.readVideo = [opened](const QString &path, QImage *firstFrame, qint64 &duration, int &width, int &height) {
+        ++*opened;
+        return firstFrame ? ProbeVideoFrame(path, *firstFrame, duration, width, height)
+                          : GetVideoFileInfo(path, duration, width, height);
+    };
+    CountedScan scan;
+    for (const ScannedFile &file : ScanSaveFolder(request))
+        scan.rows << QStringList{file.name, file.date, file.size, file.type}.join(QLatin1Char('|'));
+    scan.videosOpened = *opened;
+    return scan;
+}
+
+QString RowOf(const CountedScan &scan, const QString &name)
+{
+    for (const QString &row : scan.rows)
+        if (row.startsWith(name + QLatin1Char('|')))
+            return row;
+    return QString();
 }
 
 bool Near(const QColor &actual, const QColor &expected)
@@ -409,6 +452,108 @@ private Q_SLOTS:
                 QCOMPARE(scan.cacheFiles.keys(), scans[0].cacheFiles.keys());
                 QVERIFY(scan.cacheFiles == scans[0].cacheFiles);
             }
+    }
+
+    void videoFactsAreReadOnceUntilTheVideoChanges()
+    {
+        const QString save = Folder(QStringLiteral("facts"));
+        const QString facts = m_root.filePath(QStringLiteral("facts.cache"));
+        WritePicture(save, QStringLiteral("a.jpg"), QSize(64, 48));
+        WriteVideo(save + QStringLiteral("/Clip.avi"), QSize(160, 120));
+        WriteVideo(save + QStringLiteral("/Take.wmv"), QSize(176, 144));
+        // Never cached: it has no facts to keep and no thumbnail, so every scan tries it again.
+        WriteAll(save + QStringLiteral("/notvideo.avi"), QByteArray(1000, 'x'));
+
+        const CountedScan cold = ScanCountingVideos(save, facts);
+        QCOMPARE(cold.videosOpened, 3);
+        QVERIFY(RowOf(cold, QStringLiteral("Clip.avi")).endsWith(QLatin1String(" - 00:00:02|160 x 120 AVI")));
+        const CountedScan warm = ScanCountingVideos(save, facts);
+        QCOMPARE(warm.videosOpened, 1);
+        QCOMPARE(warm.rows, cold.rows);
+        // The kept facts are those the files give when opened.
+        const CountedScan opening = ScanCountingVideos(save, QString());
+        QCOMPARE(opening.videosOpened, 3);
+        QCOMPARE(opening.rows, cold.rows);
+
+        // Recorded again, longer and larger: read again, then kept again.
+        WriteVideo(save + QStringLiteral("/Clip.avi"), QSize(320, 240), 4);
+        const CountedScan changed = ScanCountingVideos(save, facts);
+        QCOMPARE(changed.videosOpened, 2);
+        QVERIFY2(RowOf(changed, QStringLiteral("Clip.avi")).endsWith(QLatin1String(" - 00:00:04|320 x 240 AVI")),
+                 qPrintable(RowOf(changed, QStringLiteral("Clip.avi"))));
+        QCOMPARE(RowOf(changed, QStringLiteral("Take.wmv")), RowOf(cold, QStringLiteral("Take.wmv")));
+        QCOMPARE(ScanCountingVideos(save, facts).rows, changed.rows);
+        QCOMPARE(ScanCountingVideos(save, facts).videosOpened, 1);
+
+        // A rebuild opens every video whatever is kept.
+        QCOMPARE(ScanCountingVideos(save, facts, true).videosOpened, 3);
+        QCOMPARE(ScanCountingVideos(save, facts).rows, changed.rows);
+    }
+
+    void damagedFactsFileIsIgnored_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("cut short") << "cut short";
+        QTest::newRow("last byte changed") << "last byte changed";
+        QTest::newRow("not ours") << "not ours";
+        QTest::newRow("another folder's") << "another folder's";
+        QTest::newRow("a folder in its place") << "a folder in its place";
+    }
+
+    void damagedFactsFileIsIgnored()
+    {
+        QFETCH(QString, damage);
+        const QString save = Folder(QStringLiteral("damaged"));
+        const QString facts = m_root.filePath(QStringLiteral("damaged.cache"));
+        if (!QFile::exists(save + QStringLiteral("/Clip.avi")))
+            WriteVideo(save + QStringLiteral("/Clip.avi"), QSize(160, 120));
+        QDir(facts).removeRecursively();
+        QFile::remove(facts);
+        const CountedScan cold = ScanCountingVideos(save, facts);
+        QCOMPARE(ScanCountingVideos(save, facts).videosOpened, 0);
+
+        const QByteArray kept = ReadAll(facts);
+        QByteArray damaged;
+        if (damage == QLatin1String("cut short"))
+            damaged = kept.left(kept.size() - 3);
+        else if (damage == QLatin1String("last byte changed"))
+            damaged = kept.left(kept.size() - 1) + char(kept.back() ^ 0x40);
+        else if (damage == QLatin1String("not ours"))
+            damaged = QByteArray(kept.size(), 'x');
+        else if (damage == QLatin1String("another folder's"))
+            QVERIFY(VideoFactsCache::Load(facts, save).Save(facts, m_root.filePath(QStringLiteral("elsewhere"))));
+        if (damage == QLatin1String("a folder in its place")) {
+            QFile::remove(facts);
+            QVERIFY(QDir().mkpath(facts + QStringLiteral("/x")));
+        } else if (damage != QLatin1String("another folder's")) {
+            WriteAll(facts, damaged);
+        }
+
+        const CountedScan afterDamage = ScanCountingVideos(save, facts);
+        QCOMPARE(afterDamage.videosOpened, 1);
+        QCOMPARE(afterDamage.rows, cold.rows);
+        if (damage == QLatin1String("a folder in its place")) {
+            // What the program did not write is left alone; the video is simply opened each time.
+            QVERIFY(QFileInfo::exists(facts + QStringLiteral("/x")));
+            return;
+        }
+        QCOMPARE(ScanCountingVideos(save, facts).videosOpened, 0);
+    }
+
+    void windowKeepsFactsInTheUsersCacheFolder()
+    {
+        const QString save = Folder(QStringLiteral("window"));
+        WriteVideo(save + QStringLiteral("/Videoclip1.avi"), QSize(160, 120));
+        SaveFolder = save;
+        Form1->RefreshFileList(false);
+        const QString facts = VideoFactsCache::FileFor(save);
+        QVERIFY2(facts.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/pelorin/")),
+                 qPrintable(facts));
+        QVERIFY(VideoFactsCache::Load(facts, save).Find(QStringLiteral("Videoclip1.avi"),
+                                                        FileStamp::Of(*ReadFileStatus(save + QStringLiteral("/Videoclip1.avi")))));
+        QCOMPARE(VideoFactsCache::FileFor(save + QStringLiteral("/")), facts);
+        QVERIFY(VideoFactsCache::FileFor(Folder(QStringLiteral("other"))) != facts);
     }
 
     void emptyOrMissingFolderListsNothing()

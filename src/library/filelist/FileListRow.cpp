@@ -1,8 +1,5 @@
 #include "library/filelist/FileListRow.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace {
 
 QString TwoDigits(int number)
@@ -66,10 +63,8 @@ QString PictureTypeText(int width, int height, const QString &path)
 
 TDateTime FileDate(const QString &path)
 {
-    QDateTime written = QFileInfo(path).lastModified().toLocalTime();
-    const QTime time = written.time();
-    written.setTime(QTime(time.hour(), time.minute(), time.second() / 2 * 2));
-    return ToDateTime(written);
+    const std::optional<FileStatus> file = ReadFileStatus(path);
+    return file ? FileDateToDateTime(file->modified) : 0;
 }
 
 QString FileDateText(const QString &path)
@@ -77,9 +72,15 @@ QString FileDateText(const QString &path)
     return DateTimeText(FileDate(path));
 }
 
+QString FileDateText(const FileStatus &file)
+{
+    return DateTimeText(FileDateToDateTime(file.modified));
+}
+
 qint64 FileSizeInBytes(const QString &path)
 {
-    return QFileInfo(path).size();
+    const std::optional<FileStatus> file = ReadFileStatus(path);
+    return file ? file->size : 0;
 }
 
 FileCounts CountFileKinds(const QStringList &captions)
@@ -102,9 +103,21 @@ QString FileCountsText(const FileCounts &counts)
 
 SaveFolderListing ListSaveFolder(const QString &folder)
 {
-    // Without QDir::Hidden and QDir::System: no dot files, no broken links,
-    // no sockets or devices.
-    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
+    SaveFolderListing listing = ListSaveFolderNames(folder);
+    // Links are followed: no folders, no broken links, no sockets or devices.
+    const auto isPlainFile = [&](const QString &name) {
+        const std::optional<FileStatus> file = ReadFileStatus(folder + QLatin1Char('/') + name);
+        return file && file->isFile;
+    };
+    for (QStringList *names : {&listing.images, &listing.videos})
+        names->removeIf([&](const QString &name) { return !isPlainFile(name); });
+    return listing;
+}
+
+SaveFolderListing ListSaveFolderNames(const QString &folder)
+{
+    QStringList names = ReadFolderNames(folder);
+    names.removeIf([](const QString &name) { return name.startsWith(QLatin1Char('.')); });
     SaveFolderListing listing;
     listing.images = NamesWithExtension(names, QLatin1String(".jpg")) + NamesWithExtension(names, QLatin1String(".bmp"));
     listing.videos = NamesWithExtension(names, QLatin1String(".avi")) + NamesWithExtension(names, QLatin1String(".wmv"));

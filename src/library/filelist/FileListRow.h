@@ -29,6 +29,7 @@ QString PictureTypeText(int width, int height, const QString &path); // "640 x 4
 // date, and its text; the size in bytes (0 when it cannot be read).
 TDateTime FileDate(const QString &path);
 QString FileDateText(const QString &path);
+QString FileDateText(const FileStatus &file);
 qint64 FileSizeInBytes(const QString &path);
 
 struct FileCounts
@@ -50,3 +51,6 @@ struct SaveFolderListing
     QStringList videos;
 };
 SaveFolderListing ListSaveFolder(const QString &folder);
+// The same from the names alone: what is not a plain file is still in it, to
+// be left out by whoever looks at the file next.
+SaveFolderListing ListSaveFolderNames(const QString &folder);

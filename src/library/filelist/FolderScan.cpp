@@ -2,10 +2,9 @@
 
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/Thumbnails.h"
+#include "library/filelist/VideoFactsCache.h"
 #include "platform/image/PictureBlock.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 
@@ -38,52 +37,77 @@ QSize KeepMadeThumbnail(const FolderScanRequest &request, const QString &cacheNa
     return made->sourceSize;
 }
 
-ScannedFile ScanPicture(const FolderScanRequest &request, const QString &name)
+ScannedFile ScanPicture(const FolderScanRequest &request, const QString &name, const FileStatus &picture)
 {
     ScannedFile file{name, request.saveFolder + QLatin1Char('/') + name, {}, {}, {}, {}};
-    const QString cachePath = ThumbnailCachePath(request.saveFolder, file.path);
     // A cache file that cannot be read is made anew like a missing one.
-    std::optional<QImage> cached = request.rebuild ? std::nullopt : LoadCachedThumbnail(cachePath);
+    qint64 cacheWritten = 0;
+    std::optional<QImage> cached = request.rebuild
+        ? std::nullopt
+        : LoadCachedThumbnail(ThumbnailCachePath(request.saveFolder, file.path), &cacheWritten);
     QSize size(0, 0);
     if (cached) {
         file.thumbnail = std::move(*cached);
-        size = PictureFileSize(file.path, cachePath);
-    } else if (QFileInfo(file.path).isFile()) {
+        size = PictureFileSize(file.path, cacheWritten > picture.modified);
+    } else {
         size = KeepMadeThumbnail(request, file.path, MakeThumbnailPicture(file.path, request.box, request.window),
                                  file);
     }
-    file.date = FileDateText(file.path);
-    file.size = ImageSizeText(FileSizeInBytes(file.path));
+    file.date = FileDateText(picture);
+    file.size = ImageSizeText(picture.size);
     file.type = PictureTypeText(size.width(), size.height(), file.path);
     return file;
 }
 
-ScannedFile ScanVideo(const FolderScanRequest &request, const QString &name)
+struct LearnedVideo
+{
+    FileStamp stamp;
+    VideoFacts facts;
+};
+
+// The facts of a video whose thumbnail is cached: as kept from an earlier
+// scan when the file is still the same, read from the file otherwise.
+VideoFacts KnownVideoFacts(const FolderScanRequest &request, const ScannedFile &file, const VideoFactsCache &known,
+                           const FileStamp &stamp, std::optional<LearnedVideo> &learned)
+{
+    if (const std::optional<VideoFacts> kept = known.Find(file.name, stamp)) {
+        learned = LearnedVideo{stamp, *kept};
+        return *kept;
+    }
+    VideoFacts facts;
+    if (request.readVideo(file.path, nullptr, facts.duration, facts.width, facts.height))
+        learned = LearnedVideo{stamp, facts};
+    return facts;
+}
+
+ScannedFile ScanVideo(const FolderScanRequest &request, const QString &name, const FileStatus &video,
+                      const VideoFactsCache &known, std::optional<LearnedVideo> &learned)
 {
     ScannedFile file{name, request.saveFolder + QLatin1Char('/') + name, {}, {}, {}, {}};
+    const FileStamp stamp = FileStamp::Of(video);
     // The thumbnail is cached under the name of the first-frame file, the
     // video's name with ".bmp"; the frame itself never touches the disk.
     const QString frameName = VideoFrameName(file.path);
-    qint64 duration = 0;
-    int width = 0;
-    int height = 0;
     std::optional<QImage> cached =
         request.rebuild ? std::nullopt : LoadCachedThumbnail(ThumbnailCachePath(request.saveFolder, frameName));
+    VideoFacts facts;
     if (cached) {
         file.thumbnail = std::move(*cached);
-        request.readVideo(file.path, nullptr, duration, width, height);
+        facts = KnownVideoFacts(request, file, known, stamp, learned);
     } else {
         QImage frame;
-        if (!request.readVideo(file.path, &frame, duration, width, height))
-            duration = 0;
+        if (request.readVideo(file.path, &frame, facts.duration, facts.width, facts.height))
+            learned = LearnedVideo{stamp, facts};
+        else
+            facts.duration = 0;
         const QSize frameSize =
             KeepMadeThumbnail(request, frameName, MakeThumbnailOfPicture(frame, request.box, request.window), file);
-        width = frameSize.width();
-        height = frameSize.height();
+        facts.width = frameSize.width();
+        facts.height = frameSize.height();
     }
-    file.date = FileDateText(file.path);
-    file.size = VideoSizeText(FileSizeInBytes(file.path), DurationSeconds(duration));
-    file.type = PictureTypeText(width, height, file.path);
+    file.date = FileDateText(video);
+    file.size = VideoSizeText(video.size, DurationSeconds(facts.duration));
+    file.type = PictureTypeText(facts.width, facts.height, file.path);
     return file;
 }
 
@@ -140,7 +164,9 @@ std::vector<std::vector<int>> GroupsSharingACacheFile(const QVector<PendingFile>
 
 QVector<PendingFile> PendingFiles(const QString &saveFolder)
 {
-    const SaveFolderListing listing = ListSaveFolder(saveFolder);
+    // Each name is looked at by the worker that takes it, which leaves out
+    // what is not a plain file.
+    const SaveFolderListing listing = ListSaveFolderNames(saveFolder);
     QVector<PendingFile> files;
     files.reserve(listing.images.size() + listing.videos.size());
     for (const QString &name : listing.images)
@@ -150,21 +176,50 @@ QVector<PendingFile> PendingFiles(const QString &saveFolder)
     return files;
 }
 
+VideoFactsCache KnownVideos(const FolderScanRequest &request)
+{
+    if (request.rebuild || request.videoFactsFile.isEmpty())
+        return {};
+    return VideoFactsCache::Load(request.videoFactsFile, request.saveFolder);
+}
+
+// Keeps what this scan knows of the folder's videos, and only that, when it
+// differs from what was kept.
+void KeepVideoFacts(const FolderScanRequest &request, const QVector<PendingFile> &files,
+                    const std::vector<std::optional<LearnedVideo>> &learned, const VideoFactsCache &known)
+{
+    if (request.videoFactsFile.isEmpty())
+        return;
+    VideoFactsCache now;
+    for (int index = 0; index < files.size(); ++index)
+        if (learned[size_t(index)])
+            now.Keep(files[index].name, learned[size_t(index)]->stamp, learned[size_t(index)]->facts);
+    if (!(now == known))
+        now.Save(request.videoFactsFile, request.saveFolder);
+}
+
 } // namespace
 
 QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
 {
     const QVector<PendingFile> files = PendingFiles(request.saveFolder);
     const std::vector<std::vector<int>> groups = WorkOrder(GroupsSharingACacheFile(files), files);
+    const VideoFactsCache known = KnownVideos(request);
+    std::vector<std::optional<LearnedVideo>> learned(size_t(files.size()));
     QVector<ScannedFile> scanned(files.size());
     PictureBlock thumbnails(request.box, files.size());
     std::atomic<size_t> nextGroup{0};
     auto work = [&] {
         for (size_t group = nextGroup++; group < groups.size(); group = nextGroup++)
             for (const int index : groups[group]) {
+                const std::optional<FileStatus> status =
+                    ReadFileStatus(request.saveFolder + QLatin1Char('/') + files[index].name);
+                if (!status || !status->isFile)
+                    continue;
                 ScannedFile &file = scanned[index];
-                file = files[index].kind == FileKind::Picture ? ScanPicture(request, files[index].name)
-                                                              : ScanVideo(request, files[index].name);
+                file = files[index].kind == FileKind::Picture
+                    ? ScanPicture(request, files[index].name, *status)
+                    : ScanVideo(request, files[index].name, *status, known, learned[size_t(index)]);
                 if (!file.thumbnail.isNull())
                     file.thumbnail = thumbnails.Place(index, file.thumbnail);
             }
@@ -177,6 +232,8 @@ QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
     work();
     for (std::thread &thread : pool)
         thread.join();
+    KeepVideoFacts(request, files, learned, known);
+    scanned.removeIf([](const ScannedFile &file) { return file.name.isEmpty(); });
     return scanned;
 }
 

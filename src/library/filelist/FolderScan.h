@@ -25,6 +25,9 @@ struct FolderScanRequest
     QSize box;              // the thumbnails' size
     QColor window;          // their background
     VideoReader readVideo;  // called on the worker threads
+    // Where the videos' facts are kept from one scan to the next (read unless
+    // rebuilding, written when they changed); none are kept when empty.
+    QString videoFactsFile;
     int workers = 0;        // 0: ScanWorkerCount()
 };
 

@@ -130,13 +130,16 @@ bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage
     return ReplaceFile(ThumbnailCachePath(saveFolder, path), WriteBmp(thumbnail));
 }
 
-std::optional<QImage> LoadCachedThumbnail(const QString &cachePath)
+std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, qint64 *written)
 {
-    QFile file(cachePath);
-    if (!QFileInfo(cachePath).isFile() || file.size() > kMaxCacheFileSize || !file.open(QIODevice::ReadOnly))
+    FileStatus status;
+    const std::optional<QByteArray> bytes = ReadSmallFile(cachePath, kMaxCacheFileSize, status);
+    if (!bytes)
         return std::nullopt;
+    if (written)
+        *written = status.modified;
     try {
-        return ReadBmp(file.readAll());
+        return ReadBmp(*bytes);
     } catch (const Exception &) {
         return std::nullopt;
     }
@@ -144,14 +147,20 @@ std::optional<QImage> LoadCachedThumbnail(const QString &cachePath)
 
 bool IsWrittenAfter(const QString &later, const QString &earlier)
 {
-    const QFileInfo laterFile(later);
-    const QFileInfo earlierFile(earlier);
-    return laterFile.isFile() && earlierFile.isFile() && laterFile.lastModified() > earlierFile.lastModified();
+    const std::optional<FileStatus> laterFile = ReadFileStatus(later);
+    const std::optional<FileStatus> earlierFile = ReadFileStatus(earlier);
+    return laterFile && earlierFile && laterFile->isFile && earlierFile->isFile
+        && laterFile->modified > earlierFile->modified;
 }
 
 QSize PictureFileSize(const QString &path, const QString &cachePath)
 {
-    if (!cachePath.isEmpty() && IsWrittenAfter(cachePath, path))
+    return PictureFileSize(path, !cachePath.isEmpty() && IsWrittenAfter(cachePath, path));
+}
+
+QSize PictureFileSize(const QString &path, bool cacheWrittenAfter)
+{
+    if (cacheWrittenAfter)
         if (const std::optional<QSize> fromHeader = PictureSizeFromHeader(path))
             return *fromHeader;
     TImageEn image;

@@ -42,9 +42,9 @@ std::optional<Thumbnail> MakeThumbnailOfPicture(const QImage &picture, QSize box
 
 // Writes the cache file (making the cache folder); false when it could not.
 bool StoreThumbnail(const QString &saveFolder, const QString &path, const QImage &thumbnail);
-// A cached thumbnail as it is stored; nothing when the file is missing or is
-// no BMP picture.
-std::optional<QImage> LoadCachedThumbnail(const QString &cachePath);
+// A cached thumbnail as it is stored, and when the cache file was written
+// (nanoseconds since the epoch); nothing when the file is missing or is no BMP picture.
+std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, qint64 *written = nullptr);
 
 // True when both files exist and later was last written after earlier.
 bool IsWrittenAfter(const QString &later, const QString &earlier);
@@ -52,3 +52,5 @@ bool IsWrittenAfter(const QString &later, const QString &earlier);
 // readable picture. A cache file written after the picture was made by a
 // decode of that very file, so then the header's size stands without one.
 QSize PictureFileSize(const QString &path, const QString &cachePath = QString());
+// The same when it is known whether a cache file was written after the picture.
+QSize PictureFileSize(const QString &path, bool cacheWrittenAfter);

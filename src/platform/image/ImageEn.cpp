@@ -9,6 +9,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,15 +118,22 @@ void TImageEnProc::Resample(int newWidth, int newHeight, TResampleFilter)
 
 std::optional<QSize> PictureSizeFromHeader(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // One opening for both the format and the size: a scan asks this of every picture.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(
+        std::fopen(QFile::encodeName(path).constData(), "rb"), std::fclose);
+    if (!file)
         return std::nullopt;
-    const QByteArray head = file.read(kHeaderBytes);
+    QByteArray head(kHeaderBytes, Qt::Uninitialized);
+    head.truncate(qsizetype(std::fread(head.data(), 1, size_t(head.size()), file.get())));
+    struct stat status;
     switch (PictureFormatOfData(head)) {
     case PictureFormat::Bmp:
-        return ReadBmpSize(head, file.size());
+        if (fstat(fileno(file.get()), &status) != 0)
+            return std::nullopt;
+        return ReadBmpSize(head, qint64(status.st_size));
     case PictureFormat::Jpeg:
-        return ReadJpegSize(path);
+        std::rewind(file.get());
+        return ReadJpegSize(file.get());
     case PictureFormat::Unknown:
         break;
     }

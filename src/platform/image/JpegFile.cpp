@@ -229,10 +229,15 @@ std::optional<QSize> ReadJpegSize(const QString &path)
     std::FILE *stream = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!stream)
         return std::nullopt;
-    QSize size;
-    const bool readable = ReadHeaderFromFile(stream, &size) && IsPictureSizeAllowed(size.width(), size.height());
+    const std::optional<QSize> size = ReadJpegSize(stream);
     std::fclose(stream);
-    if (!readable)
+    return size;
+}
+
+std::optional<QSize> ReadJpegSize(std::FILE *stream)
+{
+    QSize size;
+    if (!ReadHeaderFromFile(stream, &size) || !IsPictureSizeAllowed(size.width(), size.height()))
         return std::nullopt;
     return size;
 }

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdio>
 #include <optional>
 
 // Readers and writers of the two picture formats the program keeps. Readers
@@ -43,4 +44,6 @@ QImage ReadJpeg(const QByteArray &file, QSize fitBox = {}, QSize *sourceSize = n
 // further, when the header and its tables parse; whether the data decodes is
 // not known from it.
 std::optional<QSize> ReadJpegSize(const QString &path);
+// The same from an open file, read from where it stands.
+std::optional<QSize> ReadJpegSize(std::FILE *stream);
 QByteArray WriteJpeg(const QImage &picture, int quality);

@@ -89,6 +89,15 @@ public:
         endInsertRows();
     }
 
+    void appendRows(QVector<TListItem> items)
+    {
+        if (items.isEmpty())
+            return;
+        beginInsertRows({}, rows.size(), rows.size() + items.size() - 1);
+        rows.append(std::move(items));
+        endInsertRows();
+    }
+
     void removeRow(int row)
     {
         beginRemoveRows({}, row, row);
@@ -486,6 +495,11 @@ int TListView::Add(const TListItem &item)
     const int row = Count();
     d->model.insertRow(row, item);
     return row;
+}
+
+void TListView::AddItems(QVector<TListItem> items)
+{
+    d->model.appendRows(std::move(items));
 }
 
 void TListView::Insert(int row, const TListItem &item)

@@ -53,6 +53,8 @@ public:
     int Count() const;
     const TListItem &Item(int row) const;
     int Add(const TListItem &item);
+    // The items appended in order, as one change for the views.
+    void AddItems(QVector<TListItem> items);
     void Insert(int row, const TListItem &item);
     void SetItem(int row, const TListItem &item);
     void SetSubItem(int row, int subItem, const QString &text);

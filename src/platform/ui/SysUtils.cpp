@@ -1,9 +1,18 @@
 #include "platform/ui/SysUtils.h"
 
+#include <QFile>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
+#include <ctime>
+#include <memory>
 #include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +149,86 @@ TDateTime ToDateTime(const QDateTime &dateTime)
     const QDateTime local = dateTime.toLocalTime();
     return static_cast<double>(DayZero.daysTo(local.date()))
            + static_cast<double>(local.time().msecsSinceStartOfDay()) / MillisecondsPerDay;
+}
+
+namespace {
+
+FileStatus StatusOf(const struct stat &status)
+{
+    const auto nanoseconds = [](const timespec &time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    return FileStatus{S_ISREG(status.st_mode), qint64(status.st_size), nanoseconds(status.st_mtim),
+                      nanoseconds(status.st_ctim)};
+}
+
+struct OpenFile
+{
+    int descriptor;
+    ~OpenFile()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+};
+
+} // namespace
+
+std::optional<FileStatus> ReadFileStatus(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return StatusOf(status);
+}
+
+std::optional<QByteArray> ReadSmallFile(const QString &path, qint64 maxSize, FileStatus &status)
+{
+    const OpenFile file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    const int descriptor = file.descriptor;
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat found;
+    if (::fstat(descriptor, &found) != 0 || !S_ISREG(found.st_mode) || found.st_size > maxSize)
+        return std::nullopt;
+    status = StatusOf(found);
+    QByteArray bytes(qsizetype(found.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+QStringList ReadFolderNames(const QString &folder)
+{
+    QStringList names;
+    const std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(QFile::encodeName(folder).constData()), closedir);
+    if (!listing)
+        return names;
+    while (const dirent *entry = readdir(listing.get())) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << QFile::decodeName(entry->d_name);
+    }
+    return names;
+}
+
+TDateTime FileDateToDateTime(qint64 nanoseconds)
+{
+    const std::time_t seconds = std::time_t(nanoseconds / 1000000000 - (nanoseconds % 1000000000 < 0 ? 1 : 0));
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return 0;
+    const QDate date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const QTime time(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59) / 2 * 2);
+    return static_cast<double>(DayZero.daysTo(date))
+           + static_cast<double>(time.msecsSinceStartOfDay()) / MillisecondsPerDay;
 }
 
 QDateTime FromDateTime(TDateTime value)

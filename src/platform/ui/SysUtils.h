@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 // The framework's exception: handlers raise it, the application object shows
 // its text in an error box and the event loop goes on.
@@ -37,6 +39,28 @@ TDateTime Now();
 void SetNowSource(std::function<TDateTime()> source);
 TDateTime ToDateTime(const QDateTime &dateTime);
 QDateTime FromDateTime(TDateTime value);
+
+// One look at a file, links followed: whether it is a plain file, its size,
+// its last write and the last change of its inode (nanoseconds since the
+// epoch). Nothing when there is no such file.
+struct FileStatus
+{
+    bool isFile = false;
+    qint64 size = 0;
+    qint64 modified = 0;
+    qint64 changed = 0;
+};
+std::optional<FileStatus> ReadFileStatus(const QString &path);
+// The whole of a plain file of at most maxSize bytes, and its status, from one
+// opening; nothing for anything else.
+std::optional<QByteArray> ReadSmallFile(const QString &path, qint64 maxSize, FileStatus &status);
+// Every name in the folder but "." and "..", in the order the file system
+// gives, without looking at the files themselves; empty for a missing folder.
+QStringList ReadFolderNames(const QString &folder);
+// A file time (nanoseconds since the epoch) as the framework's file age
+// reports it: local time in steps of two seconds. Without a time zone lock
+// per call beyond the C library's own, so that many threads may ask at once.
+TDateTime FileDateToDateTime(qint64 nanoseconds);
 
 // Below 1: the time alone (locale's long time format); a whole number of days:
 // the date alone (short date format); otherwise short date, a blank, long time.

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+
 namespace {
 
 // Expected texts are written with "."; the program uses the locale's separator.
@@ -38,6 +40,8 @@ private Q_SLOTS:
     void countsByCaption_data();
     void countsByCaption();
     void fileDateInTwoSecondSteps();
+    void fileDateIsLocalTimeAcrossSummerTime_data();
+    void fileDateIsLocalTimeAcrossSummerTime();
     void listingFollowsPatternsAndSkipsTheRest();
     void listingOfMissingFolderIsEmpty();
 };
@@ -156,6 +160,44 @@ void TestFileListRow::fileDateInTwoSecondSteps()
     const TDateTime expected = ToDateTime(QDateTime(day, QTime(12, 34, 56)));
     QCOMPARE(FileDate(path), expected);
     QCOMPARE(FileDateText(path), DateTimeText(expected));
+}
+
+void TestFileListRow::fileDateIsLocalTimeAcrossSummerTime_data()
+{
+    QTest::addColumn<QDateTime>("written");
+    const auto utc = [](int month, int day, int hour, int minute, int second, int millisecond) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, minute, second, millisecond), Qt::UTC);
+    };
+    QTest::newRow("winter") << utc(1, 15, 11, 34, 57, 600);
+    QTest::newRow("summer") << utc(7, 1, 10, 0, 1, 0);
+    QTest::newRow("first second of summer time") << utc(3, 29, 1, 0, 1, 999);
+    QTest::newRow("hour before the clocks go back") << utc(10, 25, 0, 30, 0, 0);
+    QTest::newRow("the same hour again") << utc(10, 25, 1, 30, 3, 0);
+    QTest::newRow("before 1970") << utc(1, 1, 0, 0, 0, 0).addYears(-80);
+}
+
+// Against Qt's own conversion of the file's time to local time.
+void TestFileListRow::fileDateIsLocalTimeAcrossSummerTime()
+{
+    QFETCH(QDateTime, written);
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a.avi"));
+    Touch(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+
+    QDateTime local = written.toLocalTime();
+    local.setTime(QTime(local.time().hour(), local.time().minute(), local.time().second() / 2 * 2));
+    const TDateTime date = FileDate(path);
+    const TDateTime expected = ToDateTime(local);
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    tzset();
+    QCOMPARE(date, expected);
 }
 
 void TestFileListRow::listingFollowsPatternsAndSkipsTheRest()

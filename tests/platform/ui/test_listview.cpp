@@ -165,6 +165,12 @@ void TestListView::rowsReadBackThroughBothViews()
     list->Delete(2);
     list->Delete(7);
     QCOMPARE(captions(*list), QStringList({"a", "b", "d"}));
+    list->AddItems({listItem("x"), listItem("y")});
+    list->AddItems({});
+    QCOMPARE(captions(*list), QStringList({"a", "b", "d", "x", "y"}));
+    QCOMPARE(view(TViewStyle::vsIcon)->model()->rowCount(), 5);
+    list->Delete(4);
+    list->Delete(3);
 
     for (TViewStyle style : {TViewStyle::vsReport, TViewStyle::vsIcon}) {
         QAbstractItemView *shown = view(style);
