@@ -8,6 +8,15 @@ TTimer::TTimer(int intervalMs, QObject *parent)
     setInterval(intervalMs);
 }
 
+QLabel *AddPicture(QWidget *parent, const QPixmap &picture, const QRect &geometry)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(picture);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(geometry);
+    return label;
+}
+
 TPanel::TPanel(QWidget *parent, const QColor &colour)
     : QFrame(parent)
 {

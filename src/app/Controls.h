@@ -44,6 +44,9 @@ public:
     bool Down() const { return isChecked(); }
 };
 
+// A picture centred in a label at the given place.
+QLabel *AddPicture(QWidget *parent, const QPixmap &picture, const QRect &geometry);
+
 // A status bar of fixed-width text panels.
 class TStatusBar : public QFrame
 {

@@ -78,15 +78,6 @@ QToolButton *AddToolButton(QToolBar *toolBar, const QString &caption, const QPix
     return button;
 }
 
-QLabel *AddPicture(QWidget *parent, const QPixmap &picture, const QRect &geometry)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(picture);
-    label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(geometry);
-    return label;
-}
-
 QLabel *AddCaption(QWidget *parent, const QString &caption, const QRect &geometry, bool enabled = true)
 {
     auto *label = new QLabel(caption, parent);

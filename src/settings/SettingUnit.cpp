@@ -59,15 +59,6 @@ QComboBox *AddList(QWidget *parent, int left, int top, int width)
     return list;
 }
 
-QLabel *AddPicture(QWidget *parent, const QPixmap &picture, const QRect &geometry)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(picture);
-    label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(geometry);
-    return label;
-}
-
 QCheckBox *AddCheckBox(QWidget *parent, const QString &caption, const QPoint &place, bool checked)
 {
     auto *box = new QCheckBox(caption, parent);

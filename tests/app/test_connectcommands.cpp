@@ -2,6 +2,7 @@
 // device dialogs, and snapshots: their names, files, rows and shutter sound.
 
 #include "MainWindowFixture.h"
+#include "WindowTestMain.h"
 
 #include "app/CommandSupport.h"
 #include "platform/shell/PlaySound.h"
@@ -244,10 +245,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestConnectCommands test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestConnectCommands>(argc, argv);
 }
 
 #include "test_connectcommands.moc"

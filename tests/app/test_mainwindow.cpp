@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
+#include "WindowTestMain.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -355,10 +356,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestMainWindow>(argc, argv);
 }
 
 #include "test_mainwindow.moc"

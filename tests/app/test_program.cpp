@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/capture/CaptureTestSupport.h"
 #include "platform/ui/WindowClass.h"
+#include "WindowTestMain.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -202,12 +203,7 @@ int main(int argc, char **argv)
 {
     // This test process is the first copy; it listens in a runtime folder of
     // its own so that no other program on the machine answers.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestProgram test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestProgram>(argc, argv, RuntimeFolder::OwnFolder);
 }
 
 #include "test_program.moc"

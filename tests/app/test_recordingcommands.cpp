@@ -3,6 +3,7 @@
 // clocks on a clock the test sets, the tray icon, and every way a recording ends.
 
 #include "MainWindowFixture.h"
+#include "WindowTestMain.h"
 
 #include "app/CommandSupport.h"
 #include "library/filelist/FileListRow.h"
@@ -398,10 +399,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestRecordingCommands test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestRecordingCommands>(argc, argv);
 }
 
 #include "test_recordingcommands.moc"

@@ -7,8 +7,8 @@
 #include "hotkeys/KeyOptionUnit.h"
 #include "platform/hooklib/XKeyboard.h"
 #include "platform/ui/Application.h"
-#include "hotkeys/HookTestMain.h"
 #include "hotkeys/HotKeyFile.h"
+#include "WindowTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    return RunHookTest<TestHotkeyHook>(argc, argv);
+    return RunWindowTest<TestHotkeyHook>(argc, argv, RuntimeFolder::OwnFolder);
 }
 
 #include "test_hotkeyhook.moc"

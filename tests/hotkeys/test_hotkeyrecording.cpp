@@ -3,8 +3,8 @@
 // stop, and the files play; with the keyboard options dialog open no key acts.
 
 #include "app/MainWindowFixture.h"
+#include "WindowTestMain.h"
 
-#include "hotkeys/HookTestMain.h"
 #include "hotkeys/HotKeyFile.h"
 #include "hotkeys/KeyOptionUnit.h"
 #include "platform/capture/MediaCheck.h"
@@ -100,7 +100,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    return RunHookTest<TestHotkeyRecording>(argc, argv);
+    return RunWindowTest<TestHotkeyRecording>(argc, argv, RuntimeFolder::OwnFolder);
 }
 
 #include "test_hotkeyrecording.moc"

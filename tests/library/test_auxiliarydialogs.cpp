@@ -2,6 +2,7 @@
 // dialog's handlers.
 
 #include "FileCommandsSupport.h"
+#include "WindowTestMain.h"
 
 #include "app/Controls.h"
 #include "library/AuxiliaryUnits.h"
@@ -107,10 +108,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestAuxiliaryDialogs test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestAuxiliaryDialogs>(argc, argv);
 }
 
 #include "test_auxiliarydialogs.moc"

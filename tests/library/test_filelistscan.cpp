@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
+#include "WindowTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -574,10 +575,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestFileListScan test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestFileListScan>(argc, argv);
 }
 
 #include "test_filelistscan.moc"

@@ -2,6 +2,7 @@
 // menu pop up where the main window's layout puts them.
 
 #include "FileCommandsSupport.h"
+#include "WindowTestMain.h"
 
 #include <QMenu>
 #include <QTemporaryDir>
@@ -57,10 +58,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestFilePanelMenus test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestFilePanelMenus>(argc, argv);
 }
 
 #include "test_filepanelmenus.moc"

@@ -2,6 +2,7 @@
 // arguments it was given: one argument per value, whatever the file's name.
 
 #include "FileCommandsSupport.h"
+#include "WindowTestMain.h"
 
 #include "library/MailTo.h"
 
@@ -151,10 +152,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestMailTo test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestMailTo>(argc, argv);
 }
 
 #include "test_mailto.moc"

@@ -3,6 +3,7 @@
 // name and filter, and a failed write leaves no half-written target.
 
 #include "FileCommandsSupport.h"
+#include "WindowTestMain.h"
 
 #include "platform/image/PictureFile.h"
 
@@ -329,10 +330,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestSaveAs test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestSaveAs>(argc, argv);
 }
 
 #include "test_saveas.moc"

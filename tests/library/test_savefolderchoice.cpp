@@ -3,6 +3,7 @@
 // shows the chosen folder.
 
 #include "FileCommandsSupport.h"
+#include "WindowTestMain.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/shell/FolderBrowser.h"
@@ -113,10 +114,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestSaveFolderChoice test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestSaveFolderChoice>(argc, argv);
 }
 
 #include "test_savefolderchoice.moc"

@@ -3,6 +3,7 @@
 // whose Record fails.
 
 #include "ScheduleTestSupport.h"
+#include "WindowTestMain.h"
 
 #include "app/MainWindowFixture.h"
 #include "platform/capture/MediaCheck.h"
@@ -132,10 +133,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestScheduleRecording test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestScheduleRecording>(argc, argv);
 }
 
 #include "test_schedule_recording.moc"

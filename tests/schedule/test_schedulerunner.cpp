@@ -4,6 +4,7 @@
 // Schedule command, the panel toggles and the close question they lead to.
 
 #include "ScheduleTestSupport.h"
+#include "WindowTestMain.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -284,12 +285,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    TestScheduleRunner test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestScheduleRunner>(argc, argv, RuntimeFolder::OwnFolder);
 }
 
 #include "test_schedulerunner.moc"

@@ -11,6 +11,7 @@
 #include "platform/ui/ImageList.h"
 #include "settings/SettingUnit.h"
 #include "settings/UpDown.h"
+#include "WindowTestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -543,10 +544,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    TestSettings test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TestSettings>(argc, argv);
 }
 
 #include "test_settings.moc"

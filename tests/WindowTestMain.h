@@ -1,0 +1,26 @@
+#pragma once
+
+// main() of a test that shows the program's windows: the application lives
+// for the whole test, and closing a window does not end it. A test whose
+// window listens on the window-class socket gets a runtime folder of its own,
+// so that tests running side by side never reach each other's window.
+
+#include "platform/ui/Application.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+enum class RuntimeFolder { Shared, OwnFolder };
+
+template <class Test>
+int RunWindowTest(int argc, char **argv, RuntimeFolder runtime = RuntimeFolder::Shared)
+{
+    QTemporaryDir runtimeFolder;
+    if (runtime == RuntimeFolder::OwnFolder)
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+    TApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
