@@ -10,7 +10,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio
   libjpeg62-turbo-dev libjpeg-turbo-progs
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxcb-shm0-dev
   libglib2.0-dev xdg-utils
   xvfb xauth xdotool trayer x11-utils
   pulseaudio pulseaudio-utils

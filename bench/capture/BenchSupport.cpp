@@ -2,7 +2,9 @@
 
 #include "platform/capture/TVideoGrabber.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -28,6 +31,27 @@ double ProcessCpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+std::map<QString, double> ThreadCpuSeconds()
+{
+    std::map<QString, double> seconds;
+    const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
+    for (const QString &thread : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = file.readAll();
+        // The name stands in parentheses and may hold blanks; the times follow it.
+        const qsizetype nameStart = stat.indexOf('(');
+        const qsizetype nameEnd = stat.lastIndexOf(')');
+        const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+        if (nameStart < 0 || nameEnd < nameStart || fields.size() < 13)
+            continue;
+        const QString name = QString::fromUtf8(stat.mid(nameStart + 1, nameEnd - nameStart - 1));
+        seconds[thread + QLatin1Char(' ') + name] = (fields[11].toDouble() + fields[12].toDouble()) / ticksPerSecond;
+    }
+    return seconds;
 }
 
 double ChildCpuSeconds(const QStringList &arguments)

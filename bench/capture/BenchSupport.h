@@ -6,11 +6,15 @@
 
 #include <QStringList>
 
+#include <map>
+
 class TVideoGrabber;
 
 constexpr int RecordSeconds = 10;
 
 double ProcessCpuSeconds();
+// CPU seconds of each of this process's threads, by thread id and name.
+std::map<QString, double> ThreadCpuSeconds();
 // CPU seconds the program used, or a negative number when it failed.
 double ChildCpuSeconds(const QStringList &arguments);
 // gst-launch-1.0 doing what the component does for a recording, without the preview

@@ -29,11 +29,36 @@ struct RecordingCost
 {
     double perSecond = -1; // CPU seconds per second of the file; negative when nothing was recorded
     double commands = 0;   // CPU seconds of the Record and Stop clicks themselves
+    std::map<QString, double> threads; // CPU seconds per recorded second of each thread
 };
+
+// Per recorded second, threads that ended on the way count under their last reading.
+std::map<QString, double> ThreadShares(const std::map<QString, double> &before,
+                                       const std::map<QString, double> &after, double recordedSeconds)
+{
+    std::map<QString, double> shares;
+    for (const auto &[thread, seconds] : after) {
+        const auto earlier = before.find(thread);
+        shares[thread] = (seconds - (earlier == before.end() ? 0 : earlier->second)) / recordedSeconds;
+    }
+    return shares;
+}
+
+void PrintBusiestThreads(const std::map<QString, double> &shares)
+{
+    std::vector<std::pair<double, QString>> busiest;
+    for (const auto &[thread, share] : shares)
+        busiest.emplace_back(share, thread);
+    std::sort(busiest.rbegin(), busiest.rend());
+    busiest.resize(std::min<std::size_t>(busiest.size(), 8));
+    for (const auto &[share, thread] : busiest)
+        std::printf("    %-28s %.4f\n", qPrintable(thread), share);
+}
 
 // Connect has been pressed; Record, 10 s, Stop.
 RecordingCost RecordThroughCommands()
 {
+    const std::map<QString, double> threadsBefore = ThreadCpuSeconds();
     const double cpuBefore = ProcessCpuSeconds();
     Form1->ToolButton4->click();
     const double afterRecord = ProcessCpuSeconds();
@@ -42,12 +67,14 @@ RecordingCost RecordThroughCommands()
     const double beforeStop = ProcessCpuSeconds();
     Form1->ToolButton9->click();
     const double cpu = ProcessCpuSeconds() - cpuBefore;
+    const std::map<QString, double> threadsAfter = ThreadCpuSeconds();
     qint64 duration = 0;
     int width = 0;
     int height = 0;
     if (file.isEmpty() || !GetVideoFileInfo(file, duration, width, height) || duration <= 0)
         return {};
-    return {cpu / (double(duration) / 1e7), cpu - (beforeStop - afterRecord)};
+    const double recorded = double(duration) / 1e7;
+    return {cpu / recorded, cpu - (beforeStop - afterRecord), ThreadShares(threadsBefore, threadsAfter, recorded)};
 }
 
 double Median(std::vector<double> values)
@@ -114,6 +141,7 @@ int main(int argc, char **argv)
         std::printf("round %d: gst-launch-1.0 %.3f (%.3f with a preview branch), Pelorin %.3f CPU s per recorded "
                     "second (%.3f s of it in the Record and Stop clicks)\n",
                     round + 1, reference.back(), previewed.back(), program.back(), cost.commands);
+        PrintBusiestThreads(cost.threads);
     }
     const double referencePerSecond = Median(reference);
     const double previewedPerSecond = Median(previewed);

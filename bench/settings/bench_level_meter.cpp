@@ -12,6 +12,8 @@
 #include "platform/ui/Application.h"
 #include "settings/SettingUnit.h"
 
+#include "PaintCounter.h"
+
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTimer>
@@ -32,21 +34,6 @@ double CpuSeconds()
 
 constexpr int kSettleMs = 3000;
 
-// Counts the paints of the live picture: a meter that made the picture
-// repaint would cost a frame conversion at each tick.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -74,6 +61,7 @@ int main(int argc, char **argv)
     }
     Form1->SpeedButton13Click();
 
+    // A meter that made the picture repaint would cost a frame conversion at each tick.
     PaintCounter pictures;
     grabber->installEventFilter(&pictures);
     int paintsAtStart = 0;

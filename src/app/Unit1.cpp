@@ -31,6 +31,8 @@ constexpr int kToolBarHeight = 54;
 constexpr int kVideoAreaHeight = 486;
 constexpr int kFilePanelHeight = 168;
 constexpr int kStatusStripHeight = 21;
+// The face of the small panels laid over the live picture.
+constexpr QRgb kPanelFace = 0xF0F0F0;
 // The quiet time after the last move or resize event that ends a move.
 constexpr int kSizeMoveQuietMs = 250;
 
@@ -318,7 +320,7 @@ void TForm1::CreateVideoArea(QWidget *client)
     VideoGrabber1 = new TVideoGrabber(Panel2);
     VideoGrabber1->setGeometry(0, 0, 640, 480);
 
-    Panel4 = new TPanel(Panel2);
+    Panel4 = new TPanel(Panel2, QColor(kPanelFace));
     Panel4->setGeometry(593, 5, 20, 20);
     SpeedButton14 = AddSpeedButton(Panel4, QString(), QRect(0, 0, 20, 20));
     SpeedButton14->SetGlyph(Picture(QStringLiteral("schedule_button")));
@@ -326,7 +328,7 @@ void TForm1::CreateVideoArea(QWidget *client)
     Image4->hide();
     CreateSchedulePanel();
 
-    Panel5 = new TPanel(Panel2);
+    Panel5 = new TPanel(Panel2, QColor(kPanelFace));
     Panel5->setGeometry(593, 433, 20, 20);
     SpeedButton13 = AddSpeedButton(Panel5, QString(), QRect(0, 0, 20, 20));
     SpeedButton13->SetGlyph(ImageList6->GetBitmap(0));
@@ -337,7 +339,7 @@ void TForm1::CreateVideoArea(QWidget *client)
 
 void TForm1::CreateSchedulePanel()
 {
-    Panel11 = new TPanel(Panel2, QColor(0xF0, 0xF0, 0xF0));
+    Panel11 = new TPanel(Panel2, QColor(kPanelFace));
     Panel11->setGeometry(448, 5, 185, 61);
     Panel11->hide();
     Label19 = AddCaption(Panel11, QStringLiteral("Now"), QRect(5, 4, 30, 16));
@@ -353,7 +355,7 @@ void TForm1::CreateSchedulePanel()
 
 void TForm1::CreateAudioPanel()
 {
-    Panel3 = new TPanel(Panel2, QColor(0xF0, 0xF0, 0xF0));
+    Panel3 = new TPanel(Panel2, QColor(kPanelFace));
     Panel3->setGeometry(544, 309, 89, 164);
     Panel3->hide();
     Image2 = AddPicture(Panel3, Picture(QStringLiteral("audio_panel")), QRect(4, 4, 16, 16));

@@ -11,7 +11,9 @@
 #include "platform/capture/PictureConverter.h"
 #include "platform/capture/RecordBranch.h"
 #include "platform/capture/SnapshotWriter.h"
+#include "platform/capture/X11PictureOutput.h"
 
+#include <QGuiApplication>
 #include <QMap>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -92,6 +94,9 @@ struct TVideoGrabber::Private
     std::atomic<bool> repaintPending{false};
     FrameStore frames;
     PictureConverter converter;
+    std::unique_ptr<X11PictureOutput> screen;
+    WId screenWindowTried = 0;
+    QSize screenPictureSize;
     MediaPlayer player;
     std::unique_ptr<CaptureGraph> graph;
     std::unique_ptr<RecordBranch> recording;
@@ -118,6 +123,10 @@ struct TVideoGrabber::Private
     void OnDeviceRemoved(const void *deviceKey);
     void OnOtherError(GstMessage *message);
     void OnRecordingFailed(unsigned generation);
+    void ShowLatestFrame();
+    bool PutOnScreen();
+    bool OpenScreenOutput();
+    void UseOwnWindow();
     void ApplyAudioLevel();
     void RememberSize() const;
     int Tuning(const CompressorEntry &entry) const;
@@ -137,7 +146,7 @@ TVideoGrabber::Private::Private(TVideoGrabber *owner)
                   q,
                   [this] {
                       repaintPending = false;
-                      q->repaint();
+                      ShowLatestFrame();
                   },
                   Qt::QueuedConnection);
           }
@@ -275,6 +284,61 @@ void TVideoGrabber::Private::OnRecordingFailed(unsigned generation)
     const QString reason = recording->FailureReason();
     q->StopRecording();
     Q_EMIT q->RecordingFailed(reason);
+}
+
+void TVideoGrabber::Private::ShowLatestFrame()
+{
+    if (!PutOnScreen())
+        q->repaint();
+}
+
+// A frame put straight into the window, past the toolkit; false when it must be
+// painted the usual way (no X11 window, or the margins around it change).
+bool TVideoGrabber::Private::PutOnScreen()
+{
+    if (!OpenScreenOutput())
+        return false;
+    GstSamplePtr sample = frames.Latest();
+    const QSize shown = converter.ShownSize(sample.get(), q->size());
+    if (shown.isEmpty() || shown != screenPictureSize) {
+        screenPictureSize = shown;
+        return false;
+    }
+    qsizetype bytesPerLine = 0;
+    uchar *pixels = screen->NextBuffer(shown, bytesPerLine);
+    // Both buffers still with the server: this frame is dropped.
+    if (!pixels)
+        return !screen->Failed();
+    if (!converter.WriteRgb32(sample.get(), shown, pixels, bytesPerLine))
+        return false;
+    QRect target(QPoint(0, 0), shown);
+    target.moveCenter(q->rect().center());
+    screen->Put(target.topLeft());
+    return true;
+}
+
+bool TVideoGrabber::Private::OpenScreenOutput()
+{
+    if (screen && screen->Window() == q->internalWinId() && !screen->Failed())
+        return true;
+    screen.reset();
+    if (!X11PictureOutput::Available() || q->devicePixelRatio() != 1)
+        return false;
+    // One try per window: one that cannot take shared memory is painted as usual.
+    if (q->internalWinId() != 0 && q->internalWinId() == screenWindowTried)
+        return false;
+    UseOwnWindow();
+    screenWindowTried = q->winId();
+    screen = X11PictureOutput::Open(unsigned(screenWindowTried));
+    return screen != nullptr;
+}
+
+// The picture gets an X window of its own. The toolkit gives the widgets beside
+// it windows too, so those stacked over the picture stay over it.
+void TVideoGrabber::Private::UseOwnWindow()
+{
+    q->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    q->setAttribute(Qt::WA_NativeWindow);
 }
 
 void TVideoGrabber::Private::ApplyAudioLevel()

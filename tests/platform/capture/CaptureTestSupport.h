@@ -14,6 +14,20 @@
 
 #include <sys/mount.h>
 
+// The mean difference of two pictures of one size, per colour channel (0 to 255).
+inline double MeanDifference(const QImage &a, const QImage &b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb one = a.pixel(x, y);
+            const QRgb other = b.pixel(x, y);
+            sum += qAbs(qRed(one) - qRed(other)) + qAbs(qGreen(one) - qGreen(other)) + qAbs(qBlue(one) - qBlue(other));
+        }
+    }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
 // The test camera and microphone, MPEG-4 V2 with MP3, as the main window would set them.
 inline void UseTestDevices(TVideoGrabber &grabber, bool withSound = true)
 {
