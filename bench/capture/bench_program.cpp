@@ -1,7 +1,7 @@
 // The whole program recording 10 s of the test camera and microphone through its
 // own commands (Connect, Record, Stop) with the main window shown, MS MPEG-4 V2
 // and MP3 at 30 fps, beside the gst-launch-1.0 pipeline of the same encode run
-// here too, three rounds each. Prints CPU seconds per recorded second for both
+// here too, five rounds each. Prints CPU seconds per recorded second for both
 // and the ratio of their medians.
 
 #include "BenchSupport.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 struct RecordingCost
 {
