@@ -13,11 +13,11 @@
 #include "platform/capture/SnapshotWriter.h"
 #include "platform/capture/X11PictureOutput.h"
 
-#include <QGuiApplication>
 #include <QMap>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <QPair>
 #include <QRegion>
 
@@ -298,6 +298,11 @@ bool TVideoGrabber::Private::PutOnScreen()
 {
     if (!OpenScreenOutput())
         return false;
+    // A window the server does not show (minimised, say) is painted once it is
+    // shown again; its frames meanwhile cost nothing.
+    const QWindow *topLevel = q->window()->windowHandle();
+    if (!topLevel || !topLevel->isExposed())
+        return true;
     GstSamplePtr sample = frames.Latest();
     const QSize shown = converter.ShownSize(sample.get(), q->size());
     if (shown.isEmpty() || shown != screenPictureSize) {
