@@ -29,10 +29,12 @@ struct RecordingCost
 {
     double perSecond = -1; // CPU seconds per second of the file; negative when nothing was recorded
     double commands = 0;   // CPU seconds of the Record and Stop clicks themselves
+    double between = 0;    // CPU seconds per second of the file between the two clicks
     std::map<QString, double> threads; // CPU seconds per recorded second of each thread
 };
 
-// Per recorded second, threads that ended on the way count under their last reading.
+// Per recorded second. Threads that ended on the way are left out, and GStreamer's
+// pooled threads show under the name of their latest task.
 std::map<QString, double> ThreadShares(const std::map<QString, double> &before,
                                        const std::map<QString, double> &after, double recordedSeconds)
 {
@@ -74,7 +76,8 @@ RecordingCost RecordThroughCommands()
     if (file.isEmpty() || !GetVideoFileInfo(file, duration, width, height) || duration <= 0)
         return {};
     const double recorded = double(duration) / 1e7;
-    return {cpu / recorded, cpu - (beforeStop - afterRecord), ThreadShares(threadsBefore, threadsAfter, recorded)};
+    return {cpu / recorded, cpu - (beforeStop - afterRecord), (beforeStop - afterRecord) / recorded,
+            ThreadShares(threadsBefore, threadsAfter, recorded)};
 }
 
 double Median(std::vector<double> values)
@@ -121,6 +124,7 @@ int main(int argc, char **argv)
     std::vector<double> reference;
     std::vector<double> previewed;
     std::vector<double> program;
+    std::vector<double> steady;
     for (int round = 0; round < kRounds; ++round) {
         const double fullRun =
             ChildCpuSeconds(ReferencePipeline(RecordSeconds + 1, folder.filePath(QStringLiteral("reference.avi"))));
@@ -138,6 +142,7 @@ int main(int argc, char **argv)
             return 1;
         }
         program.push_back(cost.perSecond);
+        steady.push_back(cost.between);
         std::printf("round %d: gst-launch-1.0 %.3f (%.3f with a preview branch), Pelorin %.3f CPU s per recorded "
                     "second (%.3f s of it in the Record and Stop clicks)\n",
                     round + 1, reference.back(), previewed.back(), program.back(), cost.commands);
@@ -152,5 +157,9 @@ int main(int argc, char **argv)
     std::printf("  %.2f times the CPU of gst-launch-1.0 (%.2f times with its preview branch); the connected window "
                 "alone %.3f s per second\n",
                 perSecond / referencePerSecond, perSecond / previewedPerSecond, previewPerSecond);
+    // gst-launch-1.0's own start and end are taken out of its figure; this one
+    // takes Pelorin's out too.
+    std::printf("  between the clicks alone %.3f s per recorded second, %.2f times the CPU of gst-launch-1.0\n",
+                Median(steady), Median(steady) / referencePerSecond);
     return 0;
 }

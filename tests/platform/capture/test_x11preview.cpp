@@ -3,6 +3,8 @@
 #include "platform/capture/CaptureTestSupport.h"
 #include "PaintCounter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -15,6 +17,35 @@ QImage OnServer(QWidget &window)
     return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+int OpenFiles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Shared-memory segments mapped into this process.
+int SharedSegments()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    return int(maps.readAll().count("SYSV"));
+}
+
+// Waits until the picture on the server has changed `times` times.
+bool SeesChanges(QWidget &window, int times)
+{
+    int changes = 0;
+    QImage last = OnServer(window);
+    return QTest::qWaitFor(
+        [&] {
+            const QImage now = OnServer(window);
+            changes += now != last ? 1 : 0;
+            last = now;
+            return changes >= times;
+        },
+        10000);
+}
+
 } // namespace
 
 class TestX11Preview : public QObject
@@ -24,6 +55,7 @@ class TestX11Preview : public QObject
 private Q_SLOTS:
     void LiveFramesReachTheServer_data();
     void LiveFramesReachTheServer();
+    void CameraRestartsKeepOneOutput();
 
 private:
     QTemporaryDir m_folder;
@@ -88,19 +120,32 @@ void TestX11Preview::LiveFramesReachTheServer()
         QCOMPARE(shown.pixel(margin.center()), qRgb(0, 0, 0));
 
     counter.paints = 0;
-    int changes = 0;
-    QImage last = OnServer(window);
-    const auto countChange = [&] {
-        if (changes >= 8)
-            return true;
-        const QImage now = OnServer(window);
-        changes += now != last ? 1 : 0;
-        last = now;
-        return changes >= 8;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(countChange(), 10000);
+    QVERIFY(SeesChanges(window, 8));
     QVERIFY2(counter.paints <= 2, qPrintable(QStringLiteral("%1 repaints").arg(counter.paints)));
-    QCOMPARE(last.pixel(covered.center()), qRgb(255, 0, 0));
+    QCOMPARE(OnServer(window).pixel(covered.center()), qRgb(255, 0, 0));
+}
+
+// Stopping and starting the camera goes on with the same connection and buffers.
+void TestX11Preview::CameraRestartsKeepOneOutput()
+{
+    QWidget window;
+    window.setFixedSize(660, 500);
+    auto *grabber = new TVideoGrabber(&window);
+    grabber->setGeometry(10, 10, 640, 480);
+    UseTestDevices(*grabber);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(grabber->StartPreview());
+    QVERIFY(SeesChanges(window, 3));
+    const int files = OpenFiles();
+    QCOMPARE(SharedSegments(), 2);
+    for (int round = 0; round < 10; ++round) {
+        grabber->StopPreview();
+        QVERIFY(grabber->StartPreview());
+        QVERIFY(SeesChanges(window, 2));
+    }
+    QCOMPARE(OpenFiles(), files);
+    QCOMPARE(SharedSegments(), 2);
 }
 
 QTEST_MAIN(TestX11Preview)
