@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
@@ -13,6 +14,12 @@
 #include <functional>
 
 #include <sys/mount.h>
+
+// Files this process holds open.
+inline int OpenFiles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
 
 // The mean difference of two pictures of one size, per colour channel (0 to 255).
 inline double MeanDifference(const QImage &a, const QImage &b)

@@ -34,11 +34,6 @@ const int Rounds = 100;
 const int TracedRecordings = 20;
 const char *const ChildVariable = "PELORIN_LEAK_CHILD_FOLDER";
 
-int OpenFiles()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
-
 qint64 ResidentBytes()
 {
     QFile status(QStringLiteral("/proc/self/statm"));

@@ -17,11 +17,6 @@ QImage OnServer(QWidget &window)
     return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-int OpenFiles()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
-
 // Shared-memory segments mapped into this process.
 int SharedSegments()
 {
