@@ -35,11 +35,12 @@ public:
             return false;
         QProcess search;
         const auto found = [&search] {
-            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                                     QStringLiteral("other")});
+            // Only once mapped: a window that is not yet shown cannot take the focus.
+            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--name"), QStringLiteral("other")});
             return search.waitForFinished() && search.exitCode() == 0;
         };
-        if (!QTest::qWaitFor(found, 5000))
+        if (!QTest::qWaitFor(found, 10000))
             return false;
         m_window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').first();
         return Focus();
