@@ -17,9 +17,9 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWindow>
 #include <QPair>
 #include <QRegion>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +52,14 @@ QStringList CompressorNames(const std::vector<CompressorEntry> &entries)
 const CompressorEntry *EntryAt(const std::vector<CompressorEntry> &entries, int index)
 {
     return index >= 0 && index < int(entries.size()) ? &entries[std::size_t(index)] : nullptr;
+}
+
+// Where a picture of `shown` size stands, centred in `area`.
+QRect CentredIn(const QRect &area, QSize shown)
+{
+    QRect target(QPoint(0, 0), shown);
+    target.moveCenter(area.center());
+    return target;
 }
 
 bool IsWindowsMediaName(const QString &fileName)
@@ -316,9 +324,7 @@ bool TVideoGrabber::Private::PutOnScreen()
         return !screen->Failed();
     if (!converter.WriteRgb32(sample.get(), shown, pixels, bytesPerLine))
         return false;
-    QRect target(QPoint(0, 0), shown);
-    target.moveCenter(q->rect().center());
-    screen->Put(target.topLeft());
+    screen->Put(CentredIn(q->rect(), shown).topLeft());
     return true;
 }
 
@@ -433,8 +439,7 @@ void TVideoGrabber::paintEvent(QPaintEvent *event)
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    QRect target(QPoint(0, 0), shown);
-    target.moveCenter(rect().center());
+    const QRect target = CentredIn(rect(), shown);
     const QRegion margins = QRegion(rect()).subtracted(QRegion(target));
     for (const QRect &margin : margins)
         painter.fillRect(margin, Qt::black);

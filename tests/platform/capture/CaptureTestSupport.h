@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -33,6 +36,32 @@ inline double MeanDifference(const QImage &a, const QImage &b)
         }
     }
     return double(sum) / (3.0 * a.width() * a.height());
+}
+
+// The window's pixels as its screen has them.
+inline QImage WindowOnScreen(QWidget &window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the window's pixels `shown` hold the snapshot file `frame` at
+// `pictureInWindow`, apart from `covered`, where a widget lies over it: exactly
+// at the snapshot's own size, and nearly when scaled.
+inline bool ShowsSnapshot(const QImage &shown, const QString &frame, const QRect &pictureInWindow,
+                          const QRect &covered)
+{
+    const QImage snapshot(frame);
+    const QImage expected = snapshot.scaled(pictureInWindow.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    QImage uncovered = shown.copy(pictureInWindow);
+    const QRect coveredInPicture = covered.translated(-pictureInWindow.topLeft());
+    QPainter(&uncovered).drawImage(coveredInPicture.topLeft(), expected.copy(coveredInPicture));
+    if (snapshot.size() == pictureInWindow.size())
+        return uncovered == expected;
+    const double difference = MeanDifference(uncovered, expected);
+    if (difference >= 6)
+        qWarning("the picture differs from the snapshot by %.1f on average", difference);
+    return difference < 6;
 }
 
 // The test camera and microphone, MPEG-4 V2 with MP3, as the main window would set them.

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -237,16 +236,9 @@ void TestCaptureFrames::PreviewShowsPictureInPlace()
     QVERIFY(grabber->CaptureFrameSyncTo(fc_BmpFile, frame));
     grabber->repaint();
 
-    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = WindowOnScreen(window);
     const QRect pictureInWindow = picture.translated(geometry.topLeft());
-    const QImage expected = QImage(frame).scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
-    QImage uncovered = shown.copy(pictureInWindow);
-    QPainter(&uncovered).drawImage(covered.topLeft() - pictureInWindow.topLeft(), expected.copy(covered.translated(-pictureInWindow.topLeft())));
-    if (picture.size() == QSize(640, 480))
-        QCOMPARE(uncovered, expected);
-    else
-        QVERIFY2(MeanDifference(uncovered, expected) < 6, qPrintable(QString::number(MeanDifference(uncovered, expected))));
+    QVERIFY(ShowsSnapshot(shown, frame, pictureInWindow, covered));
     QCOMPARE(shown.pixel(covered.center()), qRgb(255, 0, 0));
     for (const QRect &margin : QRegion(geometry).subtracted(pictureInWindow))
         QCOMPARE(shown.pixel(margin.center()), qRgb(0, 0, 0));

@@ -3,19 +3,11 @@
 #include "platform/capture/CaptureTestSupport.h"
 #include "PaintCounter.h"
 
-#include <QDir>
 #include <QFile>
-#include <QPainter>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-QImage OnServer(QWidget &window)
-{
-    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // Shared-memory segments mapped into this process.
 int SharedSegments()
@@ -30,10 +22,10 @@ int SharedSegments()
 bool SeesChanges(QWidget &window, int times)
 {
     int changes = 0;
-    QImage last = OnServer(window);
+    QImage last = WindowOnScreen(window);
     return QTest::qWaitFor(
         [&] {
-            const QImage now = OnServer(window);
+            const QImage now = WindowOnScreen(window);
             changes += now != last ? 1 : 0;
             last = now;
             return changes >= times;
@@ -97,16 +89,9 @@ void TestX11Preview::LiveFramesReachTheServer()
     const auto showsLatestFrame = [&] {
         if (matched)
             return true;
-        shown = OnServer(window);
-        if (!grabber->CaptureFrameSyncTo(fc_BmpFile, frame))
-            return false;
-        const QImage expected = QImage(frame)
-                                    .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                    .convertToFormat(QImage::Format_RGB32);
-        QImage uncovered = shown.copy(pictureInWindow);
-        const QRect coveredInPicture = covered.translated(-pictureInWindow.topLeft());
-        QPainter(&uncovered).drawImage(coveredInPicture.topLeft(), expected.copy(coveredInPicture));
-        matched = picture.size() == QSize(640, 480) ? uncovered == expected : MeanDifference(uncovered, expected) < 6;
+        shown = WindowOnScreen(window);
+        matched = grabber->CaptureFrameSyncTo(fc_BmpFile, frame)
+               && ShowsSnapshot(shown, frame, pictureInWindow, covered);
         return matched;
     };
     QTRY_VERIFY_WITH_TIMEOUT(showsLatestFrame(), 10000);
@@ -117,7 +102,7 @@ void TestX11Preview::LiveFramesReachTheServer()
     counter.paints = 0;
     QVERIFY(SeesChanges(window, 8));
     QVERIFY2(counter.paints <= 2, qPrintable(QStringLiteral("%1 repaints").arg(counter.paints)));
-    QCOMPARE(OnServer(window).pixel(covered.center()), qRgb(255, 0, 0));
+    QCOMPARE(WindowOnScreen(window).pixel(covered.center()), qRgb(255, 0, 0));
 }
 
 // Stopping and starting the camera goes on with the same connection and buffers.
