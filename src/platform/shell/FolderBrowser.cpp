@@ -3,10 +3,16 @@
 
 #include <QFileDialog>
 
+namespace {
+
+struct FolderBrowserStandIn { using Function = FolderBrowserResponder; };
+
+} // namespace
+
 QString BrowseForFolder(QWidget *owner, const QString &title, const QString &startFolder)
 {
-    if (StandIn<FolderBrowserResponder>())
-        return StandIn<FolderBrowserResponder>()(title, startFolder);
+    if (StandIn<FolderBrowserStandIn>())
+        return StandIn<FolderBrowserStandIn>()(title, startFolder);
     // Qt's own dialog: it has the new-folder button on every desktop.
     QFileDialog dialog(owner, title, startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -20,5 +26,5 @@ QString BrowseForFolder(QWidget *owner, const QString &title, const QString &sta
 
 void SetFolderBrowserResponder(FolderBrowserResponder responder)
 {
-    StandIn<FolderBrowserResponder>() = std::move(responder);
+    StandIn<FolderBrowserStandIn>() = std::move(responder);
 }

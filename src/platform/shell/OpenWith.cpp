@@ -22,6 +22,8 @@
 
 namespace {
 
+struct OpenWithStandIn { using Function = OpenWithRecorder; };
+
 struct ObjectUnref
 {
     void operator()(gpointer object) const { g_object_unref(object); }
@@ -140,8 +142,8 @@ void OpenWithDialog::accept()
 
 void ShellOpenWith(QWidget *owner, const QString &path)
 {
-    if (StandIn<OpenWithRecorder>()) {
-        StandIn<OpenWithRecorder>()(path);
+    if (StandIn<OpenWithStandIn>()) {
+        StandIn<OpenWithStandIn>()(path);
         return;
     }
     OpenWithDialog dialog(path, owner);
@@ -150,5 +152,5 @@ void ShellOpenWith(QWidget *owner, const QString &path)
 
 void SetOpenWithRecorder(OpenWithRecorder recorder)
 {
-    StandIn<OpenWithRecorder>() = std::move(recorder);
+    StandIn<OpenWithStandIn>() = std::move(recorder);
 }

@@ -9,10 +9,12 @@
 
 namespace {
 
+struct SoundStandIn { using Function = SoundRecorder; };
+
 void Beep()
 {
-    if (StandIn<SoundRecorder>())
-        StandIn<SoundRecorder>()(QString());
+    if (StandIn<SoundStandIn>())
+        StandIn<SoundStandIn>()(QString());
     else
         QApplication::beep();
 }
@@ -66,8 +68,8 @@ void PlaySoundFile(const QString &path)
         Beep();
         return;
     }
-    if (StandIn<SoundRecorder>()) {
-        StandIn<SoundRecorder>()(path);
+    if (StandIn<SoundStandIn>()) {
+        StandIn<SoundStandIn>()(path);
         return;
     }
     if (!StartPlayer(path))
@@ -76,5 +78,5 @@ void PlaySoundFile(const QString &path)
 
 void SetSoundRecorder(SoundRecorder recorder)
 {
-    StandIn<SoundRecorder>() = std::move(recorder);
+    StandIn<SoundStandIn>() = std::move(recorder);
 }

@@ -4,6 +4,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace {
+
+struct ProgramStandIn { using Function = ProgramRecorder; };
+
+} // namespace
+
 QString FindProgram(const QString &name)
 {
     return QStandardPaths::findExecutable(name);
@@ -11,12 +17,12 @@ QString FindProgram(const QString &name)
 
 bool StartProgram(const QString &program, const QStringList &arguments)
 {
-    if (StandIn<ProgramRecorder>())
-        return StandIn<ProgramRecorder>()(program, arguments);
+    if (StandIn<ProgramStandIn>())
+        return StandIn<ProgramStandIn>()(program, arguments);
     return QProcess::startDetached(program, arguments);
 }
 
 void SetProgramRecorder(ProgramRecorder recorder)
 {
-    StandIn<ProgramRecorder>() = std::move(recorder);
+    StandIn<ProgramStandIn>() = std::move(recorder);
 }

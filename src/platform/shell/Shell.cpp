@@ -7,6 +7,8 @@
 
 namespace {
 
+struct ShellStandIn { using Function = ShellRecorder; };
+
 bool IsLink(const QString &text)
 {
     static const QStringList schemes{QStringLiteral("mailto:"), QStringLiteral("http:"), QStringLiteral("https:"),
@@ -29,12 +31,12 @@ bool ShellOpen(const QString &pathOrLink)
 
 bool ShellOpenUrl(const QUrl &url)
 {
-    if (StandIn<ShellRecorder>())
-        return StandIn<ShellRecorder>()(url);
+    if (StandIn<ShellStandIn>())
+        return StandIn<ShellStandIn>()(url);
     return QDesktopServices::openUrl(url);
 }
 
 void SetShellRecorder(ShellRecorder recorder)
 {
-    StandIn<ShellRecorder>() = std::move(recorder);
+    StandIn<ShellStandIn>() = std::move(recorder);
 }

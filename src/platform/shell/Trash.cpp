@@ -6,10 +6,16 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace {
+
+struct TrashStandIn { using Function = TrashRecorder; };
+
+} // namespace
+
 TrashResult MoveToTrash(const QString &path)
 {
-    if (StandIn<TrashRecorder>())
-        return StandIn<TrashRecorder>()(path);
+    if (StandIn<TrashStandIn>())
+        return StandIn<TrashStandIn>()(path);
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink())
         return {TrashResult::Outcome::Missing, QString()};
@@ -27,5 +33,5 @@ TrashResult MoveToTrash(const QString &path)
 
 void SetTrashRecorder(TrashRecorder recorder)
 {
-    StandIn<TrashRecorder>() = std::move(recorder);
+    StandIn<TrashStandIn>() = std::move(recorder);
 }

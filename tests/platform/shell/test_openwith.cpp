@@ -3,6 +3,7 @@
 // one first, and the chosen one started with the path as one argument.
 
 #include "platform/shell/OpenWith.h"
+#include "platform/shell/PlaySound.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -138,6 +139,24 @@ private Q_SLOTS:
         ShellOpenWith(nullptr, QStringLiteral("/a b/c.jpg"));
         SetOpenWithRecorder({});
         QCOMPARE(asked, QStringList{"/a b/c.jpg"});
+    }
+
+    // The sound recorder has the open-with recorder's function type; each
+    // still keeps a slot of its own.
+    void recordersOfTheSameTypeKeepTheirOwnSlots()
+    {
+        QStringList asked;
+        QStringList played;
+        SetOpenWithRecorder([&asked](const QString &path) { asked << path; });
+        SetSoundRecorder([&played](const QString &path) { played << path; });
+        ShellOpenWith(nullptr, QStringLiteral("/clips/Videoclip1.avi"));
+        PlaySoundFile(QStringLiteral("/nowhere/Camera.wav"));
+        SetSoundRecorder({});
+        ShellOpenWith(nullptr, QStringLiteral("/clips/Videoclip2.avi"));
+        SetOpenWithRecorder({});
+
+        QCOMPARE(asked, (QStringList{"/clips/Videoclip1.avi", "/clips/Videoclip2.avi"}));
+        QCOMPARE(played, QStringList{QString()});
     }
 };
 
