@@ -38,7 +38,7 @@ QWidget *FirstMainWindow()
         if (qobject_cast<QMainWindow *>(widget))
             return widget;
     }
-    return QApplication::activeWindow();
+    return nullptr;
 }
 
 void Activate(QWidget *window)
@@ -122,14 +122,22 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     return true;
 }
 
+QWidget *TApplication::TitledWindow() const
+{
+    return m_mainForm ? m_mainForm.data() : FirstMainWindow();
+}
+
 QString TApplication::Title() const
 {
-    return applicationDisplayName();
+    const QWidget *window = TitledWindow();
+    return window ? window->windowTitle() : m_title;
 }
 
 void TApplication::SetTitle(const QString &title)
 {
-    setApplicationDisplayName(title);
+    m_title = title;
+    if (QWidget *window = TitledWindow())
+        window->setWindowTitle(title);
 }
 
 void TApplication::ShowException(const Exception &exception)
@@ -149,7 +157,11 @@ void TApplication::SetMainForm(QWidget *form)
 
 QWidget *TApplication::MainForm() const
 {
-    return m_mainForm ? m_mainForm.data() : FirstMainWindow();
+    if (m_mainForm)
+        return m_mainForm;
+    if (QWidget *window = FirstMainWindow())
+        return window;
+    return activeWindow();
 }
 
 void TApplication::Restore()

@@ -25,7 +25,9 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // The taskbar button's text: the application's display name.
+    // The taskbar button's text. A Linux taskbar shows the window's own
+    // title, so this is the main window's title; Qt's application display name
+    // stays unset, since Qt would append it to every window's caption.
     QString Title() const;
     void SetTitle(const QString &title);
 
@@ -59,7 +61,11 @@ Q_SIGNALS:
     void Terminating();
 
 private:
+    QWidget *TitledWindow() const;
+
     QPointer<QWidget> m_mainForm;
+    // The title while there is no main window to carry it.
+    QString m_title;
     QPointer<QWidget> m_lastActiveWindow;
     std::unique_ptr<EndingSignals> m_endingSignals;
     bool m_running = false;

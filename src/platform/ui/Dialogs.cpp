@@ -1,7 +1,8 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/Application.h"
+
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace {
@@ -83,7 +84,7 @@ void SetMessageBoxResponder(MessageBoxResponder responder)
 
 void ShowMessage(const QString &text)
 {
-    Ask(MessageBoxRequest::Kind::Message, text, QGuiApplication::applicationDisplayName(), MB_OK);
+    Ask(MessageBoxRequest::Kind::Message, text, Application ? Application->Title() : QString(), MB_OK);
 }
 
 int MessageBox(const QString &text, const QString &caption, unsigned flags)

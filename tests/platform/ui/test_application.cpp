@@ -68,10 +68,21 @@ private Q_SLOTS:
         QCOMPARE(m_boxes[0].flags, unsigned(MB_OK | MB_ICONERROR));
     }
 
-    void titleIsTheDisplayName()
+    void titleIsTheMainWindowsOwnTitle()
     {
         QCOMPARE(Application->property("Title").toString(), QStringLiteral("00:00:05"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("00:00:05"));
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Pelorin"));
+        Application->SetMainForm(&window);
+        QCOMPARE(Application->Title(), QStringLiteral("Pelorin"));
+        Application->SetTitle(QStringLiteral("00:00:02 Recording"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("00:00:02 Recording"));
+        QCOMPARE(Application->property("Title").toString(), QStringLiteral("00:00:02 Recording"));
+        // Qt would append a display name to every other window's caption.
+        QVERIFY(QGuiApplication::applicationDisplayName() != QStringLiteral("00:00:02 Recording"));
+        ShowMessage(QStringLiteral("Can't capture image."));
+        QCOMPARE(m_boxes.value(0).caption, QStringLiteral("00:00:02 Recording"));
+        Application->SetMainForm(nullptr);
     }
 
     void restoreBringsBackAMinimizedMainWindow()

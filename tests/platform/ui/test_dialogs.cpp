@@ -44,7 +44,8 @@ private Q_SLOTS:
         QCOMPARE(requests[0].caption, QStringLiteral("Warning"));
         QCOMPARE(requests[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION));
         QCOMPARE(requests[1].kind, MessageBoxRequest::Kind::Message);
-        QCOMPARE(requests[1].caption, QGuiApplication::applicationDisplayName());
+        // Titled with the application's title; without an application object there is none.
+        QCOMPARE(requests[1].caption, QString());
         QCOMPARE(requests[2].kind, MessageBoxRequest::Kind::Error);
         QCOMPARE(requests[2].caption, QStringLiteral("Pelorin"));
         QCOMPARE(requests[2].flags, unsigned(MB_OK | MB_ICONERROR));
