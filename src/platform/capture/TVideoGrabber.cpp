@@ -12,6 +12,7 @@
 #include "platform/capture/RecordBranch.h"
 #include "platform/capture/SnapshotWriter.h"
 #include "platform/capture/X11PictureOutput.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QMap>
 #include <QPaintEngine>
@@ -872,7 +873,7 @@ bool TVideoGrabber::Private::ShowPictureControls()
         if (GraphRunsChosenCamera())
             ApplyColourValues(graph->ColourBalance(), shown);
     };
-    if (!RunPictureControlsDialog(q->window(), camera, PictureControlsOfCamera(), preview, values))
+    if (!RunPictureControlsDialog(DialogOwner(q->window()), camera, PictureControlsOfCamera(), preview, values))
         return false;
     coloursByCamera.insert(camera, values);
     return true;
@@ -889,7 +890,7 @@ bool TVideoGrabber::Private::ShowStreamFormats()
     for (const StreamFormat &format : formats)
         texts << format.text;
     int selected = streamFormatByCamera.value(camera, catalog.DefaultStreamFormat(formats));
-    if (!RunStreamFormatDialog(q->window(), camera, texts, selected))
+    if (!RunStreamFormatDialog(DialogOwner(q->window()), camera, texts, selected))
         return false;
     streamFormatByCamera.insert(camera, selected);
     return true;
@@ -900,7 +901,7 @@ bool TVideoGrabber::Private::ShowCompressorSettings(const QString &title, const 
     if (!entry)
         return false;
     int value = Tuning(*entry);
-    if (!RunCompressorDialog(q->window(), title, entry->name, entry->tuning, value))
+    if (!RunCompressorDialog(DialogOwner(q->window()), title, entry->name, entry->tuning, value))
         return false;
     tuningByCompressor.insert(entry->name, value);
     return true;

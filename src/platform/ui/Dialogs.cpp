@@ -64,7 +64,7 @@ int ShowBox(const QString &text, const QString &caption, unsigned flags)
 {
     // Escape and the close box press Cancel where there is one, else the one
     // button or No (Qt's choice of escape button).
-    QMessageBox box(IconOf(flags), caption, text, ButtonsOf(flags), QApplication::activeWindow());
+    QMessageBox box(IconOf(flags), caption, text, ButtonsOf(flags), DialogOwner());
     return AnswerOf(box.exec());
 }
 
@@ -95,4 +95,13 @@ int MessageBox(const QString &text, const QString &caption, unsigned flags)
 void ShowErrorBox(const QString &text, const QString &caption)
 {
     Ask(MessageBoxRequest::Kind::Error, text, caption, MB_OK | MB_ICONERROR);
+}
+
+QWidget *DialogOwner(QWidget *fallback)
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return fallback;
 }

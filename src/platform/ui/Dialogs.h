@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 
 // Message boxes of the program. Every box goes through here so that a test can
@@ -50,3 +52,8 @@ int MessageBox(const QString &text, const QString &caption, unsigned flags);
 
 // The error box of the application object.
 void ShowErrorBox(const QString &text, const QString &caption);
+
+// The window a dialog opened now is opened from: the modal dialog in front,
+// else the active window, else `fallback`. A dialog made its child opens
+// above it, also above a dialog that stays on top, and takes the focus.
+QWidget *DialogOwner(QWidget *fallback = nullptr);
