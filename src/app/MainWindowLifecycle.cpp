@@ -73,6 +73,12 @@ void TForm1::FormShow()
 void TForm1::FormClose(TCloseAction &action)
 {
     if (!ExitRequested && MinimizeToTrayOnClose) {
+        // Hidden with no notification area, the window would have no icon to
+        // come back from.
+        if (!TrayIcon->IconShown()) {
+            action = TCloseAction::caMinimize;
+            return;
+        }
         action = TCloseAction::caNone;
         hide();
         TrayIcon->SetShowHint(true);

@@ -2,11 +2,11 @@
 
 #include "app/Pictures.h"
 #include "platform/capture/TVideoGrabber.h"
+#include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 
-#include <QFontMetrics>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -607,6 +607,13 @@ void TForm1::Dispatch(TMessage &message)
 
 void TForm1::WMShowInstance(TMessage &)
 {
+    // A window hidden while the notification area is gone (or was never
+    // there) has no icon to be brought back from.
+    if (isHidden() && !TrayIcon->IconShown()) {
+        ShowWindowClick();
+        Application->BringToFront();
+        return;
+    }
     if (Application->IsIconic())
         Application->Restore();
     else

@@ -198,13 +198,22 @@ private Q_SLOTS:
         QCOMPARE(TrayIcon->PopupMenu(), Form1->PopupMenu7);
     }
 
-    void closeHidesToTrayAndShowWindowBringsItBack()
+    // Offscreen there is no notification area: closing minimises instead.
+    void closeMinimisesWithoutNotificationArea()
+    {
+        ResetCloseState();
+        QVERIFY(!EndsProgram([] { Form1->close(); }));
+        QVERIFY(Form1->isVisible());
+        QVERIFY(Form1->isMinimized());
+        QVERIFY(m_boxes.isEmpty());
+        Form1->showNormal();
+    }
+
+    void showWindowBringsAHiddenWindowBack()
     {
         ResetCloseState();
         const QPoint placeBefore = Form1->pos();
-        QVERIFY(!EndsProgram([] { Form1->close(); }));
-        QVERIFY(!Form1->isVisible());
-        QVERIFY(m_boxes.isEmpty());
+        Form1->hide();
         const bool ascendingBefore = SortAscending[1];
         TrayIcon->OnDblClick();
         QVERIFY(Form1->isVisible());

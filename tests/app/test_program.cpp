@@ -101,13 +101,13 @@ private Q_SLOTS:
         QVERIFY(Form1->isVisible());
     }
 
-    void secondStartLeavesAWindowInTheTrayHidden()
+    // Offscreen there is no notification area, so no icon to bring it back.
+    void secondStartBringsBackAHiddenWindowWithNoIconToClick()
     {
         Form1->hide();
         qint64 elapsedMs = 0;
         QCOMPARE(RunSecondStart(5000, &elapsedMs), 0);
-        QVERIFY(!Form1->isVisible());
-        Form1->show();
+        QTRY_VERIFY(Form1->isVisible());
     }
 
     void killedCopyDoesNotBlockTheNextStart()

@@ -60,6 +60,11 @@ void TCoolTrayIcon::SetIconVisible(bool visible)
     m_trayIcon->setVisible(visible);
 }
 
+bool TCoolTrayIcon::IconShown() const
+{
+    return m_iconVisible && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void TCoolTrayIcon::refreshIcon()
 {
     m_trayIcon->setIcon(m_iconList ? m_iconList->GetIcon(m_iconIndex) : QIcon());

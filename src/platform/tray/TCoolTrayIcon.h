@@ -32,6 +32,9 @@ public:
     void SetHint(const QString &hint);
     bool IconVisible() const { return m_iconVisible; }
     void SetIconVisible(bool visible);
+    // The icon is there to be clicked: visible, and the desktop has a
+    // notification area to show it in.
+    bool IconShown() const;
 
     std::function<void()> OnDblClick;
 
