@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -169,9 +170,27 @@ void TForm1::PlaceOnFirstShow()
     if (m_everShown)
         return;
     m_everShown = true;
+    // The window takes its size from its contents only when its layout runs.
+    layout()->activate();
+    CentreOnScreen();
+    m_centreWhenFramed = true;
+}
+
+void TForm1::CentreOnScreen()
+{
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+// The frame's size is known only once the window manager has framed the
+// window after its first show: centred again then, frame included.
+void TForm1::CentreOnceFramed()
+{
+    if (!m_centreWhenFramed || frameGeometry() == geometry())
+        return;
+    m_centreWhenFramed = false;
+    CentreOnScreen();
 }

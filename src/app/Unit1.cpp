@@ -623,6 +623,7 @@ void TForm1::WMShowInstance(TMessage &)
 void TForm1::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    CentreOnceFramed();
     if (isVisible())
         m_sizeMoveEnd->start();
 }

@@ -315,9 +315,13 @@ private:
     void CreateSaveDialogs();
     void BindEvents();
 
+    void CentreOnScreen();
+    void CentreOnceFramed();
+
     WindowClassListener *m_windowClass;
     QTimer *m_sizeMoveEnd;
     bool m_everShown = false;
+    bool m_centreWhenFramed = false;
 };
 
 // The main unit's globals, with their start values.
