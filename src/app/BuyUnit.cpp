@@ -25,6 +25,8 @@ TBuyForm::TBuyForm(QWidget *owner)
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setStyleSheet(QStringLiteral("background: white"));
+    // A picture box is no tab stop: the focus opens on OK.
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
     Image1 = new QLabel;
     Image1->setPixmap(Picture(QStringLiteral("about")));
     Image1->setAlignment(Qt::AlignCenter);

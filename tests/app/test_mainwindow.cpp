@@ -285,7 +285,7 @@ private Q_SLOTS:
     void aboutBoxClosesWithOkAndEscape_data()
     {
         QTest::addColumn<bool>("escape");
-        QTest::newRow("OK") << false;
+        QTest::newRow("Space on OK") << false;
         QTest::newRow("Escape while OK has the focus") << true;
     }
 
@@ -294,12 +294,8 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         bool shown = false;
         QTimer::singleShot(0, [escape, &shown] {
-            shown = BuyForm->isVisible();
-            BuyForm->Button1->setFocus();
-            if (escape)
-                QTest::keyClick(BuyForm->Button1, Qt::Key_Escape);
-            else
-                BuyForm->Button1->click();
+            shown = BuyForm->isVisible() && BuyForm->focusWidget() == BuyForm->Button1;
+            QTest::keyClick(BuyForm->Button1, escape ? Qt::Key_Escape : Qt::Key_Space);
         });
         Form1->About1->trigger();
         QVERIFY(shown);
