@@ -1,11 +1,20 @@
 #include "app/Controls.h"
 
+#include <QFontMetrics>
+
 #include <QHBoxLayout>
 
 TTimer::TTimer(int intervalMs, QObject *parent)
     : QTimer(parent)
 {
     setInterval(intervalMs);
+}
+
+QFont FontFitting(QFont font, const QString &text, int room)
+{
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
 }
 
 QLabel *AddPicture(QWidget *parent, const QPixmap &picture, const QRect &geometry)

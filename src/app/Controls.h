@@ -47,6 +47,10 @@ public:
 // A picture centred in a label at the given place.
 QLabel *AddPicture(QWidget *parent, const QPixmap &picture, const QRect &geometry);
 
+// The font, made smaller in half points (down to 6) until the text fits in
+// `room` pixels: the windows were laid out for a narrower system font.
+QFont FontFitting(QFont font, const QString &text, int room);
+
 // A status bar of fixed-width text panels.
 class TStatusBar : public QFrame
 {

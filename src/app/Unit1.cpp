@@ -57,10 +57,7 @@ QAction *AddRadioItem(QMenu *menu, QActionGroup *group, const QString &caption, 
 void FitCaptions(const QList<QToolButton *> &buttons, const QString &widest)
 {
     constexpr int kCaptionMargins = 8;
-    QFont font = buttons.front()->font();
-    const int room = buttons.front()->width() - kCaptionMargins;
-    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(widest) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    const QFont font = FontFitting(buttons.front()->font(), widest, buttons.front()->width() - kCaptionMargins);
     for (QToolButton *button : buttons)
         button->setFont(font);
 }

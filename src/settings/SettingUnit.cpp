@@ -52,6 +52,15 @@ QLabel *AddListCaption(QWidget *parent, const QString &caption, int listLeft, in
                     Qt::AlignRight | Qt::AlignVCenter);
 }
 
+// A hint that keeps its whole text on its one line.
+QLabel *AddHint(QWidget *parent, const QString &caption, const QRect &geometry,
+                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    QLabel *label = AddLabel(parent, caption, geometry, alignment);
+    label->setFont(FontFitting(label->font(), caption, label->contentsRect().width()));
+    return label;
+}
+
 QComboBox *AddList(QWidget *parent, int left, int top, int width)
 {
     auto *list = new QComboBox(parent);
@@ -147,12 +156,12 @@ void TSettingForm::CreateCompressionGroup()
     UpDown1 = new TUpDown(GroupBox1, Edit2, 0, 100);
     UpDown1->setGeometry(352 + 57 - 16, 69, 16, kListHeight);
     UpDown1->SetPosition(20);
-    Label2 = AddLabel(GroupBox1, QStringLiteral("Recommend to use \"DivX\" or \"Microsoft MPEG4 V2\""),
-                      QRect(144, 109, 281, 16));
+    Label2 = AddHint(GroupBox1, QStringLiteral("Recommend to use \"DivX\" or \"Microsoft MPEG4 V2\""),
+                     QRect(144, 109, 281, 16));
     Label6 = AddListCaption(GroupBox1, QStringLiteral("Video Compressor:"), 144, 130);
     cboVideoCompressors = AddList(GroupBox1, 144, 130, 190);
     SpeedButton19 = AddSettingsButton(GroupBox1, QPoint(340, 129));
-    Label3 = AddLabel(GroupBox1, QStringLiteral("Recommend to use \"MPEG Layer-3\""), QRect(144, 171, 281, 16));
+    Label3 = AddHint(GroupBox1, QStringLiteral("Recommend to use \"MPEG Layer-3\""), QRect(144, 171, 281, 16));
     Label16 = AddListCaption(GroupBox1, QStringLiteral("Audio Compressor"), 144, 190);
     cboAudioCompressors = AddList(GroupBox1, 144, 190, 190);
     SpeedButton21 = AddSettingsButton(GroupBox1, QPoint(340, 189));
@@ -170,8 +179,8 @@ void TSettingForm::CreateAudioGroup()
     cboAudioInputs = AddList(GroupBox2, 144, 79, 145);
     Label1 = AddListCaption(GroupBox2, QStringLiteral("Audio Format:"), 144, 123);
     cboAudioFormats = AddList(GroupBox2, 144, 123, 145);
-    Label9 = AddLabel(GroupBox2, QStringLiteral("Recommend to use \"44100 Hz, 16-bit Stereo\""),
-                      QRect(32, 156, 257, 16), Qt::AlignRight | Qt::AlignVCenter);
+    Label9 = AddHint(GroupBox2, QStringLiteral("Recommend to use \"44100 Hz, 16-bit Stereo\""),
+                     QRect(32, 156, 257, 16), Qt::AlignRight | Qt::AlignVCenter);
     Bevel1 = new QFrame(GroupBox2);
     Bevel1->setFrameShape(QFrame::VLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
