@@ -12,7 +12,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libx11-dev libxtst-dev libxcb-shm0-dev
   libglib2.0-dev xdg-utils
-  xvfb xauth xdotool trayer x11-utils
+  xvfb xauth xdotool trayer x11-utils openbox
   pulseaudio pulseaudio-utils
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps ffmpeg
   fonts-dejavu-core desktop-file-utils

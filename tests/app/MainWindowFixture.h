@@ -40,18 +40,25 @@ public:
         config.write("[Other]\nFileDir=" + folder.filePath(QStringLiteral("Pelorin")).toUtf8()
                      + "\nAutoConnect=0\nFrameRate=20\n[audio]\ncapture=1\n");
         config.close();
-        SetMessageBoxResponder([this](const MessageBoxRequest &request) {
-            boxes.append({request.kind, request.text, request.caption, request.flags});
-            return answer;
-        });
+        AnswerBoxes();
         SetNowSource([this] { return now; });
         CreateForms();
         AutoConnectOnStart = false;
         MinimizeToTrayOnClose = false;
+        Form1->PlaceOnFirstShow();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         UseTestDevices(*Form1->VideoGrabber1);
         SettingForm->cboVideoDevices->setCurrentIndex(Form1->VideoGrabber1->VideoDevice());
+    }
+
+    // Message boxes are recorded and answered with `answer` instead of shown.
+    void AnswerBoxes()
+    {
+        SetMessageBoxResponder([this](const MessageBoxRequest &request) {
+            boxes.append({request.kind, request.text, request.caption, request.flags});
+            return answer;
+        });
     }
 
     void Finish()
