@@ -1,28 +1,50 @@
 #!/usr/bin/env bash
-# Installs every Debian package Pelorin needs to build, run and test.
-# Skips the package manager entirely when everything is already present.
+# Installs the Debian packages Pelorin needs: "build" (the default) what
+# building and running it need, "test" that and what its tests need. Skips the
+# package manager when everything is there, and refuses, installing nothing,
+# any install that would remove a package.
+# Usage: scripts/install-deps.sh [build|test]
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio
-  libjpeg62-turbo-dev libjpeg-turbo-progs
+  libjpeg62-turbo-dev
   libx11-dev libxtst-dev libxcb-shm0-dev
-  libglib2.0-dev xdg-utils
-  xvfb xauth xdotool trayer x11-utils openbox
-  pulseaudio pulseaudio-utils
-  gstreamer1.0-tools gstreamer1.0-plugins-base-apps ffmpeg
-  fonts-dejavu-core desktop-file-utils
+  libglib2.0-dev xdg-utils fonts-dejavu-core
 )
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# The tests' private sound server installs beside the machine's own: where
+# PipeWire serves sound, a PipeWire of the tests' own; elsewhere PulseAudio.
+sound_server_packages() {
+  if installed pipewire-pulse || installed pipewire-audio; then
+    echo pipewire pipewire-pulse wireplumber dbus-daemon
+  else
+    echo pulseaudio
+  fi
+}
+
+packages=("${build_packages[@]}")
+if [ "${1:-build}" = test ]; then
+  read -r -a sound_server <<<"$(sound_server_packages)"
+  packages+=(
+    "${sound_server[@]}" pulseaudio-utils
+    xvfb xauth xdotool trayer x11-utils openbox
+    gstreamer1.0-tools gstreamer1.0-plugins-base-apps ffmpeg libjpeg-turbo-progs
+    desktop-file-utils appstream uidmap
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+  installed "$package" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -30,4 +52,12 @@ sudo_prefix=()
 [ "$(id -u)" -ne 0 ] && sudo_prefix=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_prefix[@]}" apt-get update
-"${sudo_prefix[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+simulation=$(apt-get -s install --no-install-recommends "${missing[@]}")
+removed=$(awk '$1 == "Remv" { print $2 }' <<<"$simulation")
+if [ -n "$removed" ]; then
+  echo "Not installing: installing ${missing[*]} would remove these packages:" >&2
+  echo "$removed" | sed 's/^/  /' >&2
+  echo "Pelorin's set-up never removes a package. Nothing was installed." >&2
+  exit 1
+fi
+"${sudo_prefix[@]}" apt-get install -y --no-remove --no-install-recommends "${missing[@]}"

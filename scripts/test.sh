@@ -3,5 +3,5 @@
 # server of its own so the audio paths are real.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh test
 exec scripts/with-sound-server.sh ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)" "$@"

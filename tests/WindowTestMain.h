@@ -24,3 +24,20 @@ int RunWindowTest(int argc, char **argv, RuntimeFolder runtime = RuntimeFolder::
     Test test;
     return QTest::qExec(&test, argc, argv);
 }
+
+// main() of a test that starts this executable again as new processes, one a
+// run, each with "--run N": such a process runs Run(N), the first one Test.
+template <class Run, class Test>
+int RunTestOrOneRun(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    const QStringList arguments = application.arguments();
+    const qsizetype run = arguments.indexOf(QStringLiteral("--run"));
+    if (run > 0 && run + 1 < arguments.size()) {
+        Run test(arguments.at(run + 1).toInt());
+        return QTest::qExec(&test, QStringList{arguments.first()});
+    }
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}

@@ -159,18 +159,6 @@ void placeholder(QPainter &p, const QRectF &area)
     shapes::prohibitionSign(p, area);
 }
 
-void applicationIcon(QPainter &p, const QRectF &box)
-{
-    DesignSpace space(p, box);
-    QLinearGradient tile(QPointF(0, 1), QPointF(0, 31));
-    tile.setColorAt(0, QColor(0x42, 0xa5, 0xf5));
-    tile.setColorAt(1, QColor(0x15, 0x65, 0xc0));
-    p.setPen(edgePen(p, palette::deepBlue, 1.0));
-    p.setBrush(tile);
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    shapes::webcam(p, QRectF(4, 3.5, 24, 24));
-}
-
 void microphoneWithLevel(QPainter &p, const QRectF &box)
 {
     shapes::microphone(p, QRectF(box.x() - box.width() * 0.12, box.y(), box.width(), box.height()));
@@ -214,6 +202,18 @@ void openArrow(QPainter &p, const QRectF &box)
 }
 
 } // namespace
+
+void applicationIcon(QPainter &p, const QRectF &box)
+{
+    DesignSpace space(p, box);
+    QLinearGradient tile(QPointF(0, 1), QPointF(0, 31));
+    tile.setColorAt(0, QColor(0x42, 0xa5, 0xf5));
+    tile.setColorAt(1, QColor(0x15, 0x65, 0xc0));
+    p.setPen(edgePen(p, palette::deepBlue, 1.0));
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    shapes::webcam(p, QRectF(4, 3.5, 24, 24));
+}
 
 std::vector<Picture> allPictures()
 {

@@ -19,3 +19,7 @@ struct Picture
 };
 
 std::vector<Picture> allPictures();
+
+// The program's icon at any size: the 48 x 48 window icon and the desktop's
+// icon theme.
+void applicationIcon(QPainter &p, const QRectF &box);

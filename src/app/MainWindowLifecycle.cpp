@@ -18,7 +18,7 @@
 
 QString ConfigFilePath()
 {
-    return IniFile::InFolder(TApplication::ProgramFolder(), QStringLiteral("Config.ini"));
+    return TApplication::SettingsFile(QStringLiteral("Config.ini"));
 }
 
 void TForm1::FormCreate()

@@ -350,5 +350,5 @@ extern TDateTime RecordStartTime;
 extern TDateTime TitleClockStart;
 extern TDateTime PauseStartTime;
 
-// The program folder's settings file.
+// The settings file Config.ini, in the settings folder.
 QString ConfigFilePath();

@@ -97,7 +97,7 @@ bool IsModifierKey(int key)
 
 QString HotKeyFilePath()
 {
-    return IniFile::InFolder(TApplication::ProgramFolder(), QStringLiteral("HotKey.ini"));
+    return TApplication::SettingsFile(QStringLiteral("HotKey.ini"));
 }
 
 TKeyOptionForm::TKeyOptionForm(QWidget *owner)

@@ -30,7 +30,7 @@ struct HotKeyDefault
 // Record F9, Stop F11, Pause/Resume F10, Snapshot F12, then F8 and F7.
 extern const std::array<HotKeyDefault, 6> HotKeyDefaults;
 
-// The hotkey file's path: HotKey.ini in the program folder.
+// The hotkey file's path: HotKey.ini in the settings folder.
 QString HotKeyFilePath();
 
 // The keyboard options dialog.

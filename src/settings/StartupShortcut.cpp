@@ -12,6 +12,8 @@ namespace {
 
 const QString kShortcutName = QStringLiteral("Pelorin.desktop");
 const QString kShortcutComment = QStringLiteral("Capture Webcam video to avi, wmv files!");
+// The name the install gives the program's icon in the desktop's icon theme.
+const QString kIconName = QStringLiteral("pelorin");
 constexpr int kStartupFolder = 7;
 
 const std::array<std::pair<const char *, int>, 10> kSpecialFolders = {{
@@ -34,7 +36,8 @@ void TSettingForm::CreateStartupShortcut(const QString &exePath)
     const QString folder = SpecialFolder(kStartupFolder);
     if (folder.isEmpty())
         return;
-    WriteDesktopEntry(folder + u'/' + kShortcutName, QStringLiteral("Pelorin"), kShortcutComment, exePath);
+    WriteDesktopEntry(folder + u'/' + kShortcutName, QStringLiteral("Pelorin"), kShortcutComment,
+                      StartCommand(exePath), kIconName);
 }
 
 // "" when the startup folder cannot be resolved: then no entry exists and

@@ -2,6 +2,7 @@
 // recording guard, open, open with, open folder and delete into a real trash.
 
 #include "FileCommandsSupport.h"
+#include "SmallDisk.h"
 
 #include <QAction>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include <sys/mount.h>
 
 namespace {
 
@@ -282,9 +282,8 @@ private Q_SLOTS:
         TForm1 &form = Open({"Snapshot1.jpg"});
         const QString mountPoint = m_home->filePath(QStringLiteral("small"));
         QVERIFY(QDir().mkpath(mountPoint));
-        QVERIFY2(mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,nr_inodes=2") == 0,
-                 "mounting a tmpfs needs root, as in CI");
-        auto unmount = qScopeGuard([&mountPoint] { umount(QFile::encodeName(mountPoint).constData()); });
+        SmallDisk disk(mountPoint, QStringLiteral("64k,nr_inodes=2"));
+        REQUIRE_MOUNTED(disk);
         const QString path = mountPoint + QStringLiteral("/Snapshot9.jpg");
         WritePicture(path);
         SaveFolder = mountPoint;

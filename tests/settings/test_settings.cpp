@@ -76,6 +76,11 @@ private:
     QStringList m_errors;
     QString Startup() const { return m_home.filePath(QStringLiteral("config/autostart")); }
     QString Entry() const { return Startup() + QStringLiteral("/Pelorin.desktop"); }
+    QList<QByteArray> EntryLines() const
+    {
+        QFile entry(Entry());
+        return entry.open(QIODevice::ReadOnly) ? entry.readAll().split('\n') : QList<QByteArray>();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -488,6 +493,7 @@ private Q_SLOTS:
         QVERIFY(SettingForm->StartupShortcutExists());
         QString validation;
         QVERIFY2(MediaCheck::Run(QStringLiteral("desktop-file-validate"), {Entry()}, &validation), qPrintable(validation));
+        QVERIFY(EntryLines().contains("Icon=pelorin"));
         QVERIFY(MediaCheck::Run(QStringLiteral("gio"), {QStringLiteral("launch"), Entry()}));
         // Started with no argument at all.
         const auto ranWith = [&ran] {
@@ -514,6 +520,31 @@ private Q_SLOTS:
         QVERIFY(SettingForm->StartupShortcutExists());
         LoadAsAtFirstShow();
         QVERIFY(SettingForm->CheckBox3->isChecked());
+    }
+
+    // An installed program is started through its command in <prefix>/bin,
+    // the one the menu uses; a copy elsewhere through its own path.
+    void autostartEntryOfAnInstall_data()
+    {
+        QTest::addColumn<bool>("command");
+        QTest::newRow("installed, with its command") << true;
+        QTest::newRow("a program folder of its own") << false;
+    }
+
+    void autostartEntryOfAnInstall()
+    {
+        QFETCH(bool, command);
+        QTemporaryDir prefix;
+        const QString program = prefix.filePath(QStringLiteral("lib/pelorin/pelorin"));
+        const QString bin = prefix.filePath(QStringLiteral("bin/pelorin"));
+        QVERIFY(QDir().mkpath(QFileInfo(program).path()) && QDir().mkpath(QFileInfo(bin).path()));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/true"), program));
+        if (command)
+            QVERIFY(QFile::link(QStringLiteral("../lib/pelorin/pelorin"), bin));
+        SettingForm->CreateStartupShortcut(program);
+        const QString exec = QStringLiteral("Exec=\"%1\"").arg(command ? bin : program);
+        QVERIFY2(EntryLines().contains(exec.toUtf8()), EntryLines().join('|').constData());
+        QVERIFY(EntryLines().contains("Icon=pelorin"));
     }
 
     // Without HOME or XDG_CONFIG_HOME there is no folder: no entry, and a

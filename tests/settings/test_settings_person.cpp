@@ -9,6 +9,7 @@
 #include "platform/capture/CaptureTestSupport.h"
 #include "platform/ui/Application.h"
 #include "settings/SettingUnit.h"
+#include "WindowTestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,16 +190,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    const QStringList arguments = application.arguments();
-    const qsizetype run = arguments.indexOf(QStringLiteral("--run"));
-    if (run > 0 && run + 1 < arguments.size()) {
-        PersonRun test(arguments.at(run + 1).toInt());
-        return QTest::qExec(&test, QStringList{arguments.first()});
-    }
-    TestSettingsPerson test;
-    return QTest::qExec(&test, argc, argv);
+    return RunTestOrOneRun<PersonRun, TestSettingsPerson>(argc, argv);
 }
 
 #include "test_settings_person.moc"

@@ -75,13 +75,24 @@ QString DesktopEntryExec(const QString &program)
     return EscapedForKeyFile(u'"' + quoted + u'"');
 }
 
+QString StartCommand(const QString &program)
+{
+    const QFileInfo programFile(program);
+    const QString command = QDir::cleanPath(programFile.absolutePath() + QStringLiteral("/../../bin/") + programFile.fileName());
+    const QString real = programFile.canonicalFilePath();
+    if (command != programFile.absoluteFilePath() && !real.isEmpty() && QFileInfo(command).canonicalFilePath() == real)
+        return command;
+    return program;
+}
+
 bool WriteDesktopEntry(const QString &entryPath, const QString &name, const QString &comment,
-                       const QString &program)
+                       const QString &program, const QString &icon)
 {
     if (!QDir().mkpath(QFileInfo(entryPath).absolutePath()))
         return false;
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nComment=%2\nExec=%3\n")
-                             .arg(EscapedForKeyFile(name), EscapedForKeyFile(comment), DesktopEntryExec(program));
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nComment=%2\nExec=%3\nIcon=%4\n")
+                             .arg(EscapedForKeyFile(name), EscapedForKeyFile(comment), DesktopEntryExec(program),
+                                  EscapedForKeyFile(icon));
     const QByteArray bytes = text.toUtf8();
     QSaveFile file(entryPath);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();

@@ -16,8 +16,13 @@ QString SpecialFolder(int folderNumber);
 // as the Desktop Entry specification asks.
 QString DesktopEntryExec(const QString &program);
 
-// Writes an application entry (Type, Name, Comment, Exec) at entryPath, making
-// its folder; the file is replaced only when complete. False when it could not
-// be written.
+// The command that starts the program: for an installed program
+// (<prefix>/lib/pelorin/pelorin) the <prefix>/bin command of the same name when
+// that leads to it, else the program itself.
+QString StartCommand(const QString &program);
+
+// Writes an application entry (Type, Name, Comment, Exec, Icon) at entryPath,
+// making its folder; the file is replaced only when complete. False when it
+// could not be written.
 bool WriteDesktopEntry(const QString &entryPath, const QString &name, const QString &comment,
-                       const QString &program);
+                       const QString &program, const QString &icon);

@@ -1,10 +1,16 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SysUtils.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QWidget>
 
 #include <array>
@@ -208,4 +214,47 @@ void TApplication::Terminate()
 QString TApplication::ProgramFolder()
 {
     return applicationDirPath();
+}
+
+namespace {
+
+// Decided by writing, not by the mode bits: root passes those, yet a
+// read-only mount refuses it too.
+bool MayWriteIn(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.pelorin-XXXXXX"));
+    return probe.open();
+}
+
+QString UserSettingsFolder()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        return QString();
+    const QString folder = config + QStringLiteral("/Pelorin");
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+} // namespace
+
+QString TApplication::SettingsFolder()
+{
+    const QString program = ProgramFolder();
+    if (MayWriteIn(program))
+        return program;
+    const QString user = UserSettingsFolder();
+    return user.isEmpty() ? program : user;
+}
+
+QString TApplication::SettingsFile(const QString &name)
+{
+    const QString folder = SettingsFolder();
+    const QString path = IniFile::InFolder(folder, name);
+    const QString program = ProgramFolder();
+    if (folder == program || QFileInfo::exists(path))
+        return path;
+    const QString programCopy = IniFile::InFolder(program, name);
+    if (QFileInfo::exists(programCopy) && QFile::copy(programCopy, path))
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
 }

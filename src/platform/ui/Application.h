@@ -49,6 +49,14 @@ public:
 
     // The folder of the running executable, without a trailing "/".
     static QString ProgramFolder();
+    // Where the settings files live: the program folder while this user may
+    // write there, else $XDG_CONFIG_HOME/Pelorin (~/.config/Pelorin), made
+    // when missing; the program folder when that cannot be made either.
+    static QString SettingsFolder();
+    // The settings file of that name in SettingsFolder(), matched without
+    // regard to case. Outside the program folder it starts as a copy of the
+    // program folder's file, when the program folder has one.
+    static QString SettingsFile(const QString &name);
 
     // Runs the event loop until Terminate.
     int Run();

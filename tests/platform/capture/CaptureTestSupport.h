@@ -2,6 +2,7 @@
 
 #include "platform/capture/MediaCheck.h"
 #include "platform/capture/TVideoGrabber.h"
+#include "SmallDisk.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,7 +17,6 @@
 
 #include <functional>
 
-#include <sys/mount.h>
 
 // Files this process holds open.
 inline int OpenFiles()
@@ -134,28 +134,3 @@ inline double MeanGrey(const QString &path)
     return MeanGreyOf(QImage(path));
 }
 
-// A small tmpfs mounted on a folder for the life of the object (tests run as root);
-// a read-only one refuses every write whoever asks. Mounted() is false when the
-// mount failed, which a test must treat as a failure.
-class SmallDisk
-{
-public:
-    SmallDisk(const QString &folder, const QString &size, bool readOnly = false) : m_folder(folder.toLocal8Bit())
-    {
-        const QByteArray options = "size=" + size.toLatin1();
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, options.constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-
-    bool Mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// A PulseAudio of the test's own with a null output ("nullsink"), whose monitor
-// is the microphone "Monitor of Null Output". Start it before the first device
+// A sound server of the test's own (scripts/sound-server.sh) with a null
+// output ("nullsink"), whose monitor is the microphone "Monitor of Null Output". Start it before the first device
 // question: the device monitor reads XDG_RUNTIME_DIR and HOME once.
 class PrivateSoundServer
 {
@@ -28,15 +28,13 @@ public:
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         qputenv("HOME", home.toUtf8());
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start(QStringLiteral("pulseaudio"),
-                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--system=false"), QStringLiteral("-L"),
-                        QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
-                        QStringLiteral("module-null-sink sink_name=nullsink")});
+        m_server.start(QStringLiteral(PELORIN_SOURCE_DIR "/scripts/sound-server.sh"), {});
         if (!m_server.waitForStarted())
             return false;
         for (QDeadlineTimer answers(10000); !answers.hasExpired(); QTest::qWait(100)) {
-            if (Pactl({QStringLiteral("info")}))
+            QString sources;
+            if (MediaCheck::Run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}, &sources)
+                && sources.contains(QLatin1String("nullsink.monitor")))
                 return true;
         }
         return false;

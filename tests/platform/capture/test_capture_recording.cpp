@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using MediaCheck::Report;
 
@@ -371,10 +372,13 @@ void TestCaptureRecording::RefusedFileGivesFalseAndNoFile()
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("folder.avi")));
-    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("readonly")));
-    SmallDisk readOnly(Path(QStringLiteral("readonly")), QStringLiteral("1M"), true);
-    QVERIFY(readOnly.Mounted());
     QFETCH(QString, target);
+    std::optional<SmallDisk> readOnly;
+    if (target.startsWith(QLatin1String("readonly/"))) {
+        QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("readonly")));
+        readOnly.emplace(Path(QStringLiteral("readonly")), QStringLiteral("1M"), true);
+        REQUIRE_MOUNTED(*readOnly);
+    }
     const QString path = target.isEmpty() ? QString() : Path(target);
     m_grabber->SetRecordingFileName(path);
     QVERIFY(!m_grabber->StartRecording());
@@ -476,7 +480,7 @@ void TestCaptureRecording::RecordingFailureStaysInBranch()
     const QString folder = Path(QStringLiteral("small disk"));
     QVERIFY(QDir().mkpath(folder));
     SmallDisk disk(folder, diskSize);
-    QVERIFY2(disk.Mounted(), "mounting a tmpfs failed");
+    REQUIRE_MOUNTED(disk);
     QStringList reasons;
     int lost = 0;
     connect(m_grabber.get(), &TVideoGrabber::RecordingFailed, this, [&](const QString &reason) { reasons << reason; });

@@ -58,6 +58,32 @@ sockaddr_un AddressOf(const QString &path)
     return address;
 }
 
+// Whether this process can become kOtherUser: root, with that user known in
+// its user namespace (a normal user's namespace knows it only through the
+// user's subordinate ids, see tests/run-as-root.sh).
+bool CanBecomeOtherUser()
+{
+    if (::geteuid() != 0)
+        return false;
+    QFile map(QStringLiteral("/proc/self/uid_map"));
+    if (!map.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : map.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 3 && fields[0].toULongLong() <= kOtherUser
+            && kOtherUser < fields[0].toULongLong() + fields[2].toULongLong())
+            return true;
+    }
+    return false;
+}
+
+#define REQUIRE_OTHER_USER()                                                                                 \
+    do {                                                                                                     \
+        if (!CanBecomeOtherUser())                                                                           \
+            QSKIP("no other user to become: run as root, or as a user with subordinate ids (/etc/subuid, " \
+                  "/etc/subgid) and newuidmap (package uidmap)");                                           \
+    } while (false)
+
 // A process of another user, forked from this one (which must be root). The
 // body runs in the child, so it may only make plain system calls; its result
 // comes back through Finish.
@@ -191,8 +217,8 @@ private Q_SLOTS:
             QVERIFY(::symlink(target.constData(), folder.constData()) == 0);
         } else {
             QVERIFY(::mkdir(folder.constData(), 0700) == 0);
-            if (kind == QStringLiteral("owner") && ::geteuid() != 0)
-                QSKIP("only root can give a folder to another user");
+            if (kind == QStringLiteral("owner"))
+                REQUIRE_OTHER_USER();
             QVERIFY(kind == QStringLiteral("owner") ? ::chown(folder.constData(), kOtherUser, kOtherUser) == 0
                                                     : ::chmod(folder.constData(), 0755) == 0);
         }
@@ -232,8 +258,7 @@ private Q_SLOTS:
     void listenerOfAnotherUserIsNotSpokenTo()
     {
         QFETCH(bool, socketFileOurs);
-        if (::geteuid() != 0)
-            QSKIP("only root can start a listener of another user");
+        REQUIRE_OTHER_USER();
         OpenToEveryone(m_runtimeFolder->path());
         const sockaddr_un address = AddressOf(WindowClassSocketPath(kClassName));
         const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -270,8 +295,7 @@ private Q_SLOTS:
 
     void connectionOfAnotherUserIsDropped()
     {
-        if (::geteuid() != 0)
-            QSKIP("only root can connect as another user");
+        REQUIRE_OTHER_USER();
         WindowClassListener listener(kClassName);
         QSignalSpy received(&listener, &WindowClassListener::messageReceived);
         OpenToEveryone(m_runtimeFolder->path());

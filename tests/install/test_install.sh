@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Installs the build into a prefix of its own, checks what lands there with
+# the desktop's own validators, then starts the installed command and sees it
+# load its hook library from its program folder <prefix>/lib/pelorin.
+# Usage: test_install.sh <cmake> <build folder>
+set -euo pipefail
+cmake=$1
+build=$2
+
+work=$(mktemp -d)
+program=
+# The install writes its manifest into the build folder: the user's own, of a
+# real install, is what uninstalls it and must come back.
+manifest="$build/install_manifest.txt"
+[ -f "$manifest" ] && cp -p "$manifest" "$work/users-manifest"
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  if [ -f "$work/users-manifest" ]; then cp -p "$work/users-manifest" "$manifest"; else rm -f "$manifest"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+prefix="$work/prefix with blanks"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+
+folder="$prefix/lib/pelorin"
+for file in pelorin libqHook.so Camera.wav HotKey.ini Help/index.htm; do
+  [ -f "$folder/$file" ] || fail "$folder/$file is missing"
+done
+[ -x "$folder/pelorin" ] || fail "the program is not executable"
+[ -L "$prefix/bin/pelorin" ] && [ "$(readlink -f "$prefix/bin/pelorin")" = "$(readlink -f "$folder/pelorin")" ] \
+  || fail "$prefix/bin/pelorin does not lead to the program"
+
+# A PNG's width and height are the big-endian numbers at bytes 16 and 20.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
+icons="$prefix/share/icons/hicolor"
+for size in 16 22 24 32 48 64 128 256; do
+  icon="$icons/${size}x${size}/apps/pelorin.png"
+  if [ -f "$icon" ]; then
+    [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "$icon is $(png_size "$icon")"
+  else
+    fail "$icon is missing"
+  fi
+done
+grep -q '<svg' "$icons/scalable/apps/pelorin.svg" 2>/dev/null || fail "no scalable icon"
+
+entry="$prefix/share/applications/org.pelorin.Pelorin.desktop"
+desktop-file-validate "$entry" || fail "desktop-file-validate refused $entry"
+grep -qx 'Exec=pelorin' "$entry" && grep -qx 'Icon=pelorin' "$entry" || fail "$entry does not start pelorin with its icon"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.pelorin.Pelorin.metainfo.xml" \
+  || fail "appstreamcli refused the metainfo"
+
+# The manifest lists every installed file, so that it can uninstall.
+while IFS= read -r installed; do
+  [ -e "$installed" ] || [ -L "$installed" ] || fail "$installed is in the manifest but not installed"
+done <"$manifest"
+grep -qx "$prefix/bin/pelorin" "$manifest" || fail "the command is not in the manifest"
+
+# The installed command, run as the menu runs it.
+mkdir -m 700 "$work/runtime"
+HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+  QT_QPA_PLATFORM=offscreen PELORIN_TEST_DEVICES=1 "$prefix/bin/pelorin" &
+program=$!
+loaded=no
+for _ in $(seq 200); do
+  if grep -qF "$folder/libqHook.so" "/proc/$program/maps" 2>/dev/null; then
+    loaded=yes
+    break
+  fi
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+[ "$loaded" = yes ] || fail "the installed command did not load $folder/libqHook.so"
+kill -TERM "$program" 2>/dev/null || true
+status=0
+wait "$program" || status=$?
+program=
+[ "$status" -eq 0 ] || fail "the installed command ended with $status after SIGTERM"
+
+echo "$failures failures"
+[ "$failures" -eq 0 ]
