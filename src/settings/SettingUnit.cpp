@@ -117,6 +117,8 @@ TSettingForm::TSettingForm(QWidget *owner)
     Grabber = Form1->VideoGrabber1;
 }
 
+TSettingForm::~TSettingForm() = default;
+
 void TSettingForm::CreateWebcamGroup()
 {
     GroupBox3 = new QGroupBox(QStringLiteral("Webcam Device"), TabSheet1);
@@ -248,7 +250,7 @@ void TSettingForm::BindEvents()
 
 void TSettingForm::FormCreate()
 {
-    LevelMonitor = new TBassRecord(winId());
+    LevelMonitor = std::make_unique<TBassRecord>(winId());
     FillComboBox(cboVideoDevices, Grabber->VideoDevices(), Grabber->VideoDevice());
     FillComboBox(cboAudioFormats, Grabber->AudioFormats(), Grabber->AudioFormat());
     FillComboBox(cboAudioDevices, Grabber->AudioDevices(), Grabber->AudioDevice());

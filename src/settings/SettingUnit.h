@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -26,6 +28,7 @@ class TSettingForm : public QDialog
 
 public:
     explicit TSettingForm(QWidget *owner = nullptr);
+    ~TSettingForm() override;
 
     QTabWidget *PageControl1;
     QWidget *TabSheet1;
@@ -74,9 +77,9 @@ public:
 
     // The level slider's tag: its position kept by the last mute.
     int tbrAudioInputLevelTag = 0;
-    // The one level monitor, made at creation; the main window's audio panel
-    // reads it too.
-    TBassRecord *LevelMonitor = nullptr;
+    // The one level monitor, made at creation and ended with the dialog; the
+    // main window's audio panel reads it too.
+    std::unique_ptr<TBassRecord> LevelMonitor;
 
     void FormCreate();
     void FormClose();

@@ -322,7 +322,7 @@ private Q_SLOTS:
     void muteAndUnmute()
     {
         QSlider *slider = SettingForm->tbrAudioInputLevel;
-        TBassRecord *monitor = SettingForm->LevelMonitor;
+        TBassRecord *monitor = SettingForm->LevelMonitor.get();
         QVERIFY(monitor->Ready);
         slider->setValue(20000);
         QCOMPARE(Form1->TrackBar1->value(), 20000);
@@ -539,6 +539,15 @@ private Q_SLOTS:
         QVERIFY(!exists);
         QVERIFY(QFile::exists(working.filePath(QStringLiteral("Pelorin.desktop"))));
         QCOMPARE(QDir(working.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pelorin.desktop")});
+    }
+
+    // Last: the dialog is deleted as at the program's end, and its level
+    // capture ends with it.
+    void levelCaptureEndsWithTheDialog()
+    {
+        QVERIFY(LevelCaptureHandle != 0);
+        delete std::exchange(SettingForm, nullptr);
+        QCOMPARE(LevelCaptureHandle, 0u);
     }
 };
 
