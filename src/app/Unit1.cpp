@@ -332,7 +332,9 @@ void TForm1::CreateVideoArea(QWidget *client)
     Panel5->setGeometry(593, 433, 20, 20);
     SpeedButton13 = AddSpeedButton(Panel5, QString(), QRect(0, 0, 20, 20));
     SpeedButton13->SetGlyph(ImageList6->GetBitmap(0));
-    Image3 = AddPicture(Panel5, ImageList6->GetBitmap(0), QRect(0, 0, 20, 20));
+    // Takes the button's place while sound recording is off, so that the
+    // audio panel can still be opened to switch it back on.
+    Image3 = AddPicture(Panel5, Picture(QStringLiteral("speaker_grey")), QRect(0, 0, 20, 20));
     Image3->hide();
     CreateAudioPanel();
 }

@@ -109,6 +109,7 @@ void TForm1::SetAudioControlsEnabled(bool on)
         ProgressBar1->setValue(0);
     SpeedButton11->setVisible(on);
     SpeedButton13->setVisible(on);
+    Image3->setVisible(!on);
     SettingForm->CheckBox1->setChecked(on);
     SettingForm->tbrAudioInputLevel->setEnabled(on);
     SettingForm->ProgressBar1->setEnabled(on);

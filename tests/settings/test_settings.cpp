@@ -3,6 +3,7 @@
 // audio controls with the main window's audio panel, a recording made with
 // sound switched off, and the autostart entry.
 
+#include "app/Pictures.h"
 #include "app/Unit1.h"
 #include "platform/capture/CaptureTestSupport.h"
 #include "platform/soundlib/TBassRecord.h"
@@ -420,6 +421,25 @@ private Q_SLOTS:
         QVERIFY(SettingForm->CheckBox1->isChecked() && grabber->AudioRecording() && Form1->Timer4->isActive());
         QVERIFY(SettingForm->cboAudioDevices->isEnabled() && SettingForm->tbrAudioInputLevel->isEnabled());
         QVERIFY(!SettingForm->SpeedButton11->isHidden() && !Form1->SpeedButton13->isHidden());
+    }
+
+    // With sound off the audio button is hidden; the grey loudspeaker in its
+    // place still opens the audio panel, where sound can be switched on again.
+    void greySpeakerOpensThePanelWhileSoundIsOff()
+    {
+        Form1->Panel2->show();
+        Form1->SpeedButton12Click();
+        QVERIFY(Form1->Image3->isHidden());
+        Form1->CheckBox1->click();
+        QVERIFY(Form1->SpeedButton13->isHidden() && Form1->Image3->isVisible());
+        QCOMPARE(Form1->Image3->pixmap().toImage(), Picture(QStringLiteral("speaker_grey")).toImage());
+        QTest::mouseClick(Form1->Image3, Qt::LeftButton);
+        QVERIFY(Form1->Panel3->isVisible() && Form1->Panel5->isHidden());
+
+        QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+        QVERIFY(Form1->CheckBox1->isChecked() && Form1->SpeedButton13->isVisibleTo(Form1->Panel5));
+        QVERIFY(Form1->Image3->isHidden());
+        Form1->Panel2->hide();
     }
 
     // The arrows step the box alone, without wrapping; a character typed
