@@ -361,11 +361,7 @@ void TForm1::CreateAudioPanel()
     Panel3->setGeometry(544, 309, 89, 164);
     Panel3->hide();
     Image2 = AddPicture(Panel3, Picture(QStringLiteral("audio_panel")), QRect(4, 4, 16, 16));
-    ProgressBar1 = new QProgressBar(Panel3);
-    ProgressBar1->setOrientation(Qt::Vertical);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setGeometry(10, 24, 14, 110);
+    ProgressBar1 = AddLevelMeter(Panel3, QRect(10, 24, 14, 110));
     TrackBar1 = new QSlider(Qt::Vertical, Panel3);
     TrackBar1->setRange(0, 65535);
     // Position 0 at the top: the full level.

@@ -442,6 +442,40 @@ private Q_SLOTS:
         Form1->Panel2->hide();
     }
 
+    // A steady tone moves the meter by a point or two: each change must reach
+    // the screen, not only those worth a whole chunk of the style's bar.
+    void meterShowsEveryChangeOnScreen()
+    {
+        Form1->Timer4->stop();
+        Form1->Panel2->show();
+        Form1->SpeedButton13Click();
+        TProgressBar *meter = Form1->ProgressBar1;
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        const auto onScreen = [meter](int value) {
+            meter->setValue(value);
+            QTest::qWait(50);
+            const QPoint place = meter->mapTo(Form1, QPoint(0, 0));
+            return Form1->screen()->grabWindow(Form1->winId(), place.x(), place.y(), meter->width(), meter->height())
+                .toImage();
+        };
+        const QImage empty = onScreen(0);
+        // Rows of the middle column that differ from the empty meter.
+        const auto filledRows = [&empty](const QImage &shown) {
+            int rows = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                rows += shown.pixel(shown.width() / 2, y) != empty.pixel(empty.width() / 2, y);
+            return rows;
+        };
+        const int half = filledRows(onScreen(50));
+        const int more = filledRows(onScreen(53));
+        const int less = filledRows(onScreen(51));
+        QVERIFY2(half > 40 && more - half >= 2 && more - less >= 1,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(half).arg(more).arg(less)));
+        Form1->SpeedButton12Click();
+        Form1->Panel2->hide();
+        Form1->Timer4->start();
+    }
+
     // The arrows step the box alone, without wrapping; a character typed
     // then puts the box's number, limited, into the slider and the component.
     void frameRateBoxKeepsWithinTheSlider_data()
