@@ -3,6 +3,10 @@
 #include <QFontMetrics>
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyleOptionProgressBar>
+
+#include <algorithm>
 
 TTimer::TTimer(int intervalMs, QObject *parent)
     : QTimer(parent)
@@ -24,6 +28,47 @@ QLabel *AddPicture(QWidget *parent, const QPixmap &picture, const QRect &geometr
     label->setAlignment(Qt::AlignCenter);
     label->setGeometry(geometry);
     return label;
+}
+
+TProgressBar::TProgressBar(QWidget *parent)
+    : QProgressBar(parent)
+{
+    connect(this, &QProgressBar::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void TProgressBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    style()->drawControl(QStyle::CE_ProgressBarGroove, &option, &painter, this);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    painter.fillRect(FilledPart(rect().adjusted(1, 1, -1, -1)), palette().color(group, QPalette::Highlight));
+}
+
+QRect TProgressBar::FilledPart(const QRect &inside) const
+{
+    const qint64 span = qint64(maximum()) - minimum();
+    if (span <= 0)
+        return {};
+    const double share = std::clamp(double(qint64(value()) - minimum()) / double(span), 0.0, 1.0);
+    QRect filled = inside;
+    if (orientation() == Qt::Vertical)
+        filled.setTop(inside.bottom() + 1 - qRound(inside.height() * share));
+    else
+        filled.setWidth(qRound(inside.width() * share));
+    return filled;
+}
+
+TProgressBar *AddLevelMeter(QWidget *parent, const QRect &geometry)
+{
+    auto *meter = new TProgressBar(parent);
+    meter->setOrientation(Qt::Vertical);
+    meter->setRange(0, 100);
+    meter->setValue(0);
+    meter->setTextVisible(false);
+    meter->setGeometry(geometry);
+    return meter;
 }
 
 TPanel::TPanel(QWidget *parent, const QColor &colour)

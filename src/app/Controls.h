@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -43,6 +44,26 @@ public:
     void SetGlyph(const QPixmap &glyph);
     bool Down() const { return isChecked(); }
 };
+
+// A smooth progress bar: one bar filled in proportion to the position, every
+// change of position painted (the style's own bar repaints only whole chunks,
+// so a meter moving by a few points would look frozen).
+class TProgressBar : public QProgressBar
+{
+    Q_OBJECT
+
+public:
+    explicit TProgressBar(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect FilledPart(const QRect &inside) const;
+};
+
+// A vertical level meter of 0 to 100 at the given place.
+TProgressBar *AddLevelMeter(QWidget *parent, const QRect &geometry);
 
 // A picture centred in a label at the given place.
 QLabel *AddPicture(QWidget *parent, const QPixmap &picture, const QRect &geometry);

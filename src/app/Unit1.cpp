@@ -329,7 +329,9 @@ void TForm1::CreateVideoArea(QWidget *client)
     Panel5->setGeometry(593, 433, 20, 20);
     SpeedButton13 = AddSpeedButton(Panel5, QString(), QRect(0, 0, 20, 20));
     SpeedButton13->SetGlyph(ImageList6->GetBitmap(0));
-    Image3 = AddPicture(Panel5, ImageList6->GetBitmap(0), QRect(0, 0, 20, 20));
+    // Takes the button's place while sound recording is off, so that the
+    // audio panel can still be opened to switch it back on.
+    Image3 = AddPicture(Panel5, Picture(QStringLiteral("speaker_grey")), QRect(0, 0, 20, 20));
     Image3->hide();
     CreateAudioPanel();
 }
@@ -356,11 +358,7 @@ void TForm1::CreateAudioPanel()
     Panel3->setGeometry(544, 309, 89, 164);
     Panel3->hide();
     Image2 = AddPicture(Panel3, Picture(QStringLiteral("audio_panel")), QRect(4, 4, 16, 16));
-    ProgressBar1 = new QProgressBar(Panel3);
-    ProgressBar1->setOrientation(Qt::Vertical);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setGeometry(10, 24, 14, 110);
+    ProgressBar1 = AddLevelMeter(Panel3, QRect(10, 24, 14, 110));
     TrackBar1 = new QSlider(Qt::Vertical, Panel3);
     TrackBar1->setRange(0, 65535);
     // Position 0 at the top: the full level.

@@ -14,7 +14,6 @@ class QActionGroup;
 class QCheckBox;
 class QLineEdit;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QSlider;
 class QToolBar;
@@ -121,7 +120,7 @@ public:
     TSpeedButton *SpeedButton13;
     QLabel *Image3;
     TPanel *Panel3;
-    QProgressBar *ProgressBar1;
+    TProgressBar *ProgressBar1;
     QSlider *TrackBar1;
     TSpeedButton *SpeedButton11;
     QCheckBox *CheckBox1;

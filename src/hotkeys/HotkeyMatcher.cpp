@@ -4,14 +4,16 @@
 #include "hotkeys/KeyOptionUnit.h"
 #include "platform/hooklib/DynamicLibrary.h"
 #include "platform/hooklib/VirtualKeys.h"
+#include "platform/ui/Application.h"
 
+#include <QFile>
 #include <QToolButton>
 
 #include <algorithm>
 
 namespace {
 
-constexpr char kHookLibraryName[] = "libqHook.so";
+const QString kHookLibraryName = QStringLiteral("libqHook.so");
 constexpr std::int64_t kKeyReleasedFlag = std::int64_t{1} << 31;
 // ToolButton1's image while a camera is connected (its Disconnect image).
 constexpr int kDisconnectImage = 7;
@@ -23,6 +25,14 @@ template <class Procedure>
 Procedure HookEntry(void *library, const char *name)
 {
     return reinterpret_cast<Procedure>(LibraryProcedure(library, name));
+}
+
+// Found in the program folder by its full path: a bare name would depend on
+// who asks the system to load it (a sanitizer's loader ignores the program's
+// run path).
+void *LoadHookLibrary()
+{
+    return LoadLibraryFile(QFile::encodeName(TApplication::ProgramFolder() + u'/' + kHookLibraryName).constData());
 }
 
 // The slots that are matched and handed to the library: never more than the
@@ -53,16 +63,16 @@ void Click(QToolButton *button)
 
 void TForm1::InstallHotkeyHook()
 {
-    HookLibraryHandle = LoadLibraryByName(kHookLibraryName);
+    HookLibraryHandle = LoadHookLibrary();
     if (const auto setHook = HookEntry<HookProcedure>(HookLibraryHandle, "SetHook"))
         setHook();
-    if (const auto setList = HookEntry<SetListProcedure>(LoadLibraryByName(kHookLibraryName), "SetList"))
+    if (const auto setList = HookEntry<SetListProcedure>(LoadHookLibrary(), "SetList"))
         setList(HotKeyVK.data(), HotKeyCAS.data(), ListedSlotCount());
 }
 
 void TForm1::RemoveHotkeyHook()
 {
-    HookLibraryHandle = LoadLibraryByName(kHookLibraryName);
+    HookLibraryHandle = LoadHookLibrary();
     if (const auto removeHook = HookEntry<HookProcedure>(HookLibraryHandle, "RemoveHook"))
         removeHook();
     FreeLibraryHandle(HookLibraryHandle);

@@ -63,7 +63,7 @@ QString KeyValue(std::uint8_t code)
         return QString();
     if (WrittenAsNumber(code))
         return u'#' + QString::number(code);
-    return QString(QChar(code));
+    return FromCp1252(QByteArray(1, char(code)));
 }
 
 std::uint8_t KeyCodeOf(const QString &value)
@@ -339,7 +339,8 @@ void TKeyOptionForm::SaveHotKeys()
     IniFile hotKeys(HotKeyFilePath());
     hotKeys.WriteString(kSection, QStringLiteral("Count"), QString::number(HotKeyCount));
     for (int i = 0; i < HotKeyCount && i < kHotKeySlotCount; ++i) {
-        hotKeys.WriteString(kSection, SlotKey("HotKey", i), KeyValue(HotKeyVK[i]));
+        // One byte a key, as the 8-bit files have it (a deleted key's mark is 0xFF).
+        hotKeys.WriteCp1252String(kSection, SlotKey("HotKey", i), KeyValue(HotKeyVK[i]));
         hotKeys.WriteString(kSection, SlotKey("CASKey", i), QString::number(static_cast<std::int8_t>(HotKeyCAS[i])));
     }
 }

@@ -71,7 +71,7 @@ void TForm1::TrackBar1Change()
         SpeedButton11->SetGlyph(ImageList6->GetBitmap(0));
     }
     VideoGrabber1->SetAudioInputLevel(maximum - position);
-    TBassRecord *monitor = SettingForm ? SettingForm->LevelMonitor : nullptr;
+    TBassRecord *monitor = SettingForm ? SettingForm->LevelMonitor.get() : nullptr;
     if (monitor && monitor->Ready)
         monitor->SetGain((maximum - position) * 100 / maximum);
 }
@@ -80,7 +80,7 @@ void TForm1::Timer4Timer()
 {
     if (Timer4->Tag == 0)
         return;
-    TBassRecord *monitor = SettingForm ? SettingForm->LevelMonitor : nullptr;
+    TBassRecord *monitor = SettingForm ? SettingForm->LevelMonitor.get() : nullptr;
     if (!monitor)
         return;
     int level = 0;
@@ -109,6 +109,7 @@ void TForm1::SetAudioControlsEnabled(bool on)
         ProgressBar1->setValue(0);
     SpeedButton11->setVisible(on);
     SpeedButton13->setVisible(on);
+    Image3->setVisible(!on);
     SettingForm->CheckBox1->setChecked(on);
     SettingForm->tbrAudioInputLevel->setEnabled(on);
     SettingForm->ProgressBar1->setEnabled(on);

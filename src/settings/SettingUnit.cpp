@@ -126,6 +126,8 @@ TSettingForm::TSettingForm(QWidget *owner)
     Grabber = Form1->VideoGrabber1;
 }
 
+TSettingForm::~TSettingForm() = default;
+
 void TSettingForm::CreateWebcamGroup()
 {
     GroupBox3 = new QGroupBox(QStringLiteral("Webcam Device"), TabSheet1);
@@ -193,12 +195,7 @@ void TSettingForm::CreateAudioGroup()
     tbrAudioInputBalance->setTickPosition(QSlider::TicksBelow);
     tbrAudioInputBalance->setValue(0);
     Image2 = AddPicture(GroupBox2, Picture(QStringLiteral("balance_right")), QRect(424, 24, 11, 16));
-    ProgressBar1 = new QProgressBar(GroupBox2);
-    ProgressBar1->setOrientation(Qt::Vertical);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setGeometry(336, 48, 17, 105);
+    ProgressBar1 = AddLevelMeter(GroupBox2, QRect(336, 48, 17, 105));
     tbrAudioInputLevel = new QSlider(Qt::Vertical, GroupBox2);
     tbrAudioInputLevel->setGeometry(378, 48, 25, 105);
     tbrAudioInputLevel->setRange(0, kLevelMaximum);
@@ -257,7 +254,7 @@ void TSettingForm::BindEvents()
 
 void TSettingForm::FormCreate()
 {
-    LevelMonitor = new TBassRecord(winId());
+    LevelMonitor = std::make_unique<TBassRecord>(winId());
     FillComboBox(cboVideoDevices, Grabber->VideoDevices(), Grabber->VideoDevice());
     FillComboBox(cboAudioFormats, Grabber->AudioFormats(), Grabber->AudioFormat());
     FillComboBox(cboAudioDevices, Grabber->AudioDevices(), Grabber->AudioDevice());

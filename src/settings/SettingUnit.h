@@ -2,18 +2,20 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QSlider;
 class QTabWidget;
 class TBassRecord;
 class TForm1;
+class TProgressBar;
 class TSpeedButton;
 class TUpDown;
 class TVideoGrabber;
@@ -26,6 +28,7 @@ class TSettingForm : public QDialog
 
 public:
     explicit TSettingForm(QWidget *owner = nullptr);
+    ~TSettingForm() override;
 
     QTabWidget *PageControl1;
     QWidget *TabSheet1;
@@ -60,7 +63,7 @@ public:
     QLabel *Image1;
     QSlider *tbrAudioInputBalance;
     QLabel *Image2;
-    QProgressBar *ProgressBar1;
+    TProgressBar *ProgressBar1;
     QSlider *tbrAudioInputLevel;
     TSpeedButton *SpeedButton11;
     QLabel *Image3;
@@ -74,9 +77,9 @@ public:
 
     // The level slider's tag: its position kept by the last mute.
     int tbrAudioInputLevelTag = 0;
-    // The one level monitor, made at creation; the main window's audio panel
-    // reads it too.
-    TBassRecord *LevelMonitor = nullptr;
+    // The one level monitor, made at creation and ended with the dialog; the
+    // main window's audio panel reads it too.
+    std::unique_ptr<TBassRecord> LevelMonitor;
 
     void FormCreate();
     void FormClose();

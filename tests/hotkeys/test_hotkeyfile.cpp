@@ -128,8 +128,9 @@ private Q_SLOTS:
         HotKeyCAS[1] = 255;
         HotKeyVK[2] = 65;
         m_form->SaveHotKeys();
-        QCOMPARE(HotKeyFileContents(), QByteArray("; mine\n[HotKey]\nCount=2\nHotKey0=\xC3\x88\nCASKey0=7\n"
-                                                  "HotKey1=\xC3\xBF\nCASKey1=-1\nHotKey5=q\n[Other]\nName=kept\n"));
+        // Each key one byte, as the 8-bit files have it; 0xFF marks the deleted key.
+        QCOMPARE(HotKeyFileContents(), QByteArray("; mine\n[HotKey]\nCount=2\nHotKey0=\xC8\nCASKey0=7\n"
+                                                  "HotKey1=\xFF\nCASKey1=-1\nHotKey5=q\n[Other]\nName=kept\n"));
         ResetTable(0);
         m_form->LoadHotKeys();
         QCOMPARE(Slots(HotKeyVK, 3), (QList<int>{200, 255, 0}));
@@ -187,7 +188,8 @@ private Q_SLOTS:
         QVERIFY(saved.contains("HotKey0=x\n"));
         QVERIFY(saved.contains("HotKey1=#32\n"));
         QVERIFY(saved.contains("HotKey2=#13\n"));
-        QVERIFY(saved.contains("HotKey3=\"\xC2\xA0\"\n"));
+        // One byte a key, as an 8-bit program writes it.
+        QVERIFY(saved.contains("HotKey3=\"\xA0\"\n"));
     }
 
     void aValueThatIsNotANumberStopsTheLoad()

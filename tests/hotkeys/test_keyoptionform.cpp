@@ -184,6 +184,7 @@ private Q_SLOTS:
         QTest::newRow("Stop = Pause/Resume") << QList<int>{Qt::Key_F9, Qt::Key_F5, Qt::Key_F5, Qt::Key_F12}
                                              << QStringLiteral("Pause/Resume Key = Stop Key!\n\nPlease use different key");
         QTest::newRow("Stop and Snapshot deleted") << QList<int>{Qt::Key_F9, 0, Qt::Key_F10, 0} << QString();
+        QTest::newRow("Pause/Resume deleted") << QList<int>{Qt::Key_F9, Qt::Key_F11, 0, Qt::Key_F12} << QString();
         QTest::newRow("Snapshot = Record") << QList<int>{Qt::Key_F9, Qt::Key_F11, Qt::Key_F10, Qt::Key_F9} << QString();
     }
 
@@ -208,6 +209,12 @@ private Q_SLOTS:
             QVERIFY(!m_form->isVisible());
             QCOMPARE(m_form->result(), int(QDialog::Accepted));
             QVERIFY(HotKeyFileContents().contains("HotKey0=x\n"));
+            // A deleted key's mark is the one byte 0xFF, as 8-bit files have it.
+            for (int slot = hsRecord; slot <= hsSnapshot; ++slot) {
+                if (keys[slot] == 0)
+                    QVERIFY(HotKeyFileContents().contains("HotKey" + QByteArray::number(slot) + "=\xFF\n"));
+            }
+            QVERIFY(!HotKeyFileContents().contains("\xC3\xBF"));
         } else {
             QCOMPARE(m_messages, QStringList{message});
             QVERIFY(m_form->isVisible());

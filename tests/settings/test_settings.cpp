@@ -3,6 +3,7 @@
 // audio controls with the main window's audio panel, a recording made with
 // sound switched off, and the autostart entry.
 
+#include "app/Pictures.h"
 #include "app/Unit1.h"
 #include "platform/capture/CaptureTestSupport.h"
 #include "platform/soundlib/TBassRecord.h"
@@ -327,7 +328,7 @@ private Q_SLOTS:
     void muteAndUnmute()
     {
         QSlider *slider = SettingForm->tbrAudioInputLevel;
-        TBassRecord *monitor = SettingForm->LevelMonitor;
+        TBassRecord *monitor = SettingForm->LevelMonitor.get();
         QVERIFY(monitor->Ready);
         slider->setValue(20000);
         QCOMPARE(Form1->TrackBar1->value(), 20000);
@@ -425,6 +426,59 @@ private Q_SLOTS:
         QVERIFY(SettingForm->CheckBox1->isChecked() && grabber->AudioRecording() && Form1->Timer4->isActive());
         QVERIFY(SettingForm->cboAudioDevices->isEnabled() && SettingForm->tbrAudioInputLevel->isEnabled());
         QVERIFY(!SettingForm->SpeedButton11->isHidden() && !Form1->SpeedButton13->isHidden());
+    }
+
+    // With sound off the audio button is hidden; the grey loudspeaker in its
+    // place still opens the audio panel, where sound can be switched on again.
+    void greySpeakerOpensThePanelWhileSoundIsOff()
+    {
+        Form1->Panel2->show();
+        Form1->SpeedButton12Click();
+        QVERIFY(Form1->Image3->isHidden());
+        Form1->CheckBox1->click();
+        QVERIFY(Form1->SpeedButton13->isHidden() && Form1->Image3->isVisible());
+        QCOMPARE(Form1->Image3->pixmap().toImage(), Picture(QStringLiteral("speaker_grey")).toImage());
+        QTest::mouseClick(Form1->Image3, Qt::LeftButton);
+        QVERIFY(Form1->Panel3->isVisible() && Form1->Panel5->isHidden());
+
+        QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+        QVERIFY(Form1->CheckBox1->isChecked() && Form1->SpeedButton13->isVisibleTo(Form1->Panel5));
+        QVERIFY(Form1->Image3->isHidden());
+        Form1->Panel2->hide();
+    }
+
+    // A steady tone moves the meter by a point or two: each change must reach
+    // the screen, not only those worth a whole chunk of the style's bar.
+    void meterShowsEveryChangeOnScreen()
+    {
+        Form1->Timer4->stop();
+        Form1->Panel2->show();
+        Form1->SpeedButton13Click();
+        TProgressBar *meter = Form1->ProgressBar1;
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        const auto onScreen = [meter](int value) {
+            meter->setValue(value);
+            QTest::qWait(50);
+            const QPoint place = meter->mapTo(Form1, QPoint(0, 0));
+            return Form1->screen()->grabWindow(Form1->winId(), place.x(), place.y(), meter->width(), meter->height())
+                .toImage();
+        };
+        const QImage empty = onScreen(0);
+        // Rows of the middle column that differ from the empty meter.
+        const auto filledRows = [&empty](const QImage &shown) {
+            int rows = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                rows += shown.pixel(shown.width() / 2, y) != empty.pixel(empty.width() / 2, y);
+            return rows;
+        };
+        const int half = filledRows(onScreen(50));
+        const int more = filledRows(onScreen(53));
+        const int less = filledRows(onScreen(51));
+        QVERIFY2(half > 40 && more - half >= 2 && more - less >= 1,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(half).arg(more).arg(less)));
+        Form1->SpeedButton12Click();
+        Form1->Panel2->hide();
+        Form1->Timer4->start();
     }
 
     // The arrows step the box alone, without wrapping; a character typed
@@ -570,6 +624,15 @@ private Q_SLOTS:
         QVERIFY(!exists);
         QVERIFY(QFile::exists(working.filePath(QStringLiteral("Pelorin.desktop"))));
         QCOMPARE(QDir(working.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pelorin.desktop")});
+    }
+
+    // Last: the dialog is deleted as at the program's end, and its level
+    // capture ends with it.
+    void levelCaptureEndsWithTheDialog()
+    {
+        QVERIFY(LevelCaptureHandle != 0);
+        delete std::exchange(SettingForm, nullptr);
+        QCOMPARE(LevelCaptureHandle, 0u);
     }
 };
 

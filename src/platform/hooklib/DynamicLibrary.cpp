@@ -2,9 +2,9 @@
 
 #include <dlfcn.h>
 
-void *LoadLibraryByName(const char *fileName)
+void *LoadLibraryFile(const char *path)
 {
-    return dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 }
 
 void *LibraryProcedure(void *library, const char *name)

@@ -232,17 +232,17 @@ public:
         return ValueOf(LineText(m_lines[place.keyLine].text));
     }
 
-    void SetValue(const QString &section, const QString &key, const QString &value)
+    void SetValue(const QString &section, const QString &key, const QString &value, bool cp1252)
     {
         const Place place = Find(section, key);
         if (place.keyLine >= 0) {
             QByteArray &bytes = m_lines[place.keyLine].text;
             const QString text = LineText(bytes);
             const QString keyName = BlankTrimmed(text.left(text.indexOf(u'=')));
-            bytes = LineBytes(keyName + u'=' + ValueText(value), IsCp1252Line(bytes));
+            bytes = LineBytes(keyName + u'=' + ValueText(value), cp1252 || IsCp1252Line(bytes));
             return;
         }
-        const QByteArray keyLine = (key + u'=' + ValueText(value)).toUtf8();
+        const QByteArray keyLine = LineBytes(key + u'=' + ValueText(value), cp1252);
         if (place.sectionLine >= 0) {
             Insert(std::max(place.sectionLine, place.lastKeyLine) + 1, keyLine);
             return;
@@ -372,6 +372,16 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool defaultV
 
 void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    Write(section, key, value, false);
+}
+
+void IniFile::WriteCp1252String(const QString &section, const QString &key, const QString &value)
+{
+    Write(section, key, value, true);
+}
+
+void IniFile::Write(const QString &section, const QString &key, const QString &value, bool cp1252)
+{
     // A line break would end the line early and plant whatever follows as a
     // line of its own.
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
@@ -380,7 +390,7 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
     if (!contents)
         ThrowUnableToWrite(m_fileName);
     ProfileText text(*contents);
-    text.SetValue(BlankTrimmed(section), BlankTrimmed(key), value);
+    text.SetValue(BlankTrimmed(section), BlankTrimmed(key), value, cp1252);
     if (!ReplaceContents(m_fileName, text.Bytes()))
         ThrowUnableToWrite(m_fileName);
 }
@@ -413,4 +423,9 @@ QString IniFile::InFolder(const QString &folder, const QString &name)
 std::optional<QByteArray> ToCp1252(const QString &text)
 {
     return Cp1252Bytes(text);
+}
+
+QString FromCp1252(const QByteArray &bytes)
+{
+    return Cp1252Text(bytes);
 }

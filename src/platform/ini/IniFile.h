@@ -39,6 +39,9 @@ public:
     bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
 
     void WriteString(const QString &section, const QString &key, const QString &value);
+    // The line in cp1252, as an 8-bit Windows program writes it, where cp1252
+    // holds the text and the bytes would not read back as UTF-8.
+    void WriteCp1252String(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
 
@@ -47,9 +50,13 @@ public:
     static QString InFolder(const QString &folder, const QString &name);
 
 private:
+    void Write(const QString &section, const QString &key, const QString &value, bool cp1252);
+
     QString m_fileName;
 };
 
 // The text as cp1252 bytes, as an 8-bit Windows program wrote it; nothing when
 // cp1252 cannot hold it.
 std::optional<QByteArray> ToCp1252(const QString &text);
+// The text of cp1252 bytes.
+QString FromCp1252(const QByteArray &bytes);

@@ -35,6 +35,9 @@ TDateTimePicker::TDateTimePicker(TDateTimeKind kind, QWidget *parent)
         setCalendarPopup(true);
     } else {
         setDisplayFormat(LongTimeFormat());
+        // An up-down time picker turns each section round (59 to 00 and back)
+        // and leaves the others as they are.
+        setWrapping(true);
     }
     ShowValue();
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDateTimePicker::TakeShownPart);

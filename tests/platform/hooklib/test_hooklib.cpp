@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_runtimeFolder.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtimeFolder.path()));
-        m_library = LoadLibraryByName("libqHook.so");
+        m_library = LoadLibraryFile(PELORIN_PROGRAM_FOLDER "/libqHook.so");
         QVERIFY(m_library);
         m_setHook = reinterpret_cast<void (*)()>(LibraryProcedure(m_library, "SetHook"));
         m_setList = reinterpret_cast<decltype(m_setList)>(LibraryProcedure(m_library, "SetList"));

@@ -92,6 +92,41 @@ private Q_SLOTS:
         QTest::keyClicks(&picker, QStringLiteral("07"));
         QCOMPARE(Whole(picker), QDateTime(QDate(2026, 12, 31), QTime(7, 31, 4)));
     }
+
+    // Each section turns round within itself; the others and the date stay.
+    void timeSectionsWrapOnTheirOwn_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QTime>("shown");
+        const int hours = QDateTimeEdit::HourSection;
+        const int minutes = QDateTimeEdit::MinuteSection;
+        const int seconds = QDateTimeEdit::SecondSection;
+        QTest::newRow("minutes down from 00") << QTime(10, 0, 30) << minutes << int(Qt::Key_Down) << QTime(10, 59, 30);
+        QTest::newRow("minutes up from 59") << QTime(10, 59, 30) << minutes << int(Qt::Key_Up) << QTime(10, 0, 30);
+        QTest::newRow("seconds up from 59") << QTime(23, 59, 59) << seconds << int(Qt::Key_Up) << QTime(23, 59, 0);
+        QTest::newRow("seconds down from 00") << QTime(0, 0, 0) << seconds << int(Qt::Key_Down) << QTime(0, 0, 59);
+        QTest::newRow("hours up from 23") << QTime(23, 59, 59) << hours << int(Qt::Key_Up) << QTime(0, 59, 59);
+        QTest::newRow("hours down from 00") << QTime(0, 0, 0) << hours << int(Qt::Key_Down) << QTime(23, 0, 0);
+        QTest::newRow("inside a section") << QTime(12, 30, 0) << minutes << int(Qt::Key_Down) << QTime(12, 29, 0);
+    }
+
+    void timeSectionsWrapOnTheirOwn()
+    {
+        QFETCH(QTime, start);
+        QFETCH(int, section);
+        QFETCH(int, key);
+        QFETCH(QTime, shown);
+        TDateTimePicker picker(TDateTimeKind::dtkTime, nullptr);
+        picker.SetDate(At(2026, 12, 31, 0, 0, 0));
+        picker.SetTime(ToDateTime(QDateTime(QDate(2026, 1, 1), start)));
+        picker.show();
+        picker.setFocus();
+        picker.setCurrentSection(QDateTimeEdit::Section(section));
+        QTest::keyClick(&picker, Qt::Key(key));
+        QCOMPARE(Whole(picker), QDateTime(QDate(2026, 12, 31), shown));
+    }
 };
 
 int main(int argc, char **argv)
