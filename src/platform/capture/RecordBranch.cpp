@@ -26,6 +26,8 @@ const std::uint64_t kIndexBytesPerBuffer = 32;
 // The free space is asked again after this much more was written (the file sink's
 // own buffer), not at every buffer: on a network disk each question is a round trip.
 const std::uint64_t kFreeSpaceCheckBytes = 64 * 1024;
+// 1024 one-byte mono samples, 256 four-byte stereo ones: whole groups of four in each format.
+const guint kSoundBlockBytes = 1024;
 
 // Runs the change on every buffer of a buffer list; a change that gives null drops
 // that buffer. False when nothing is left of the list.
@@ -338,17 +340,24 @@ bool RecordBranch::Build(const RecordingPlan &plan)
         return true;
     // The rate keeper fills with silence what the microphone did not give (a sound
     // server can start a second after the camera): AVI keeps no sound timestamps.
-    GstElementPtr audioQueue, soundRate, audioConvert, resample;
+    GstElementPtr audioQueue, soundRate, splitter, audioConvert, resample;
     GstElementPtr audioEncoder = MakeEncoder(*audioCompressor, plan.audioTuning);
     if (!audioEncoder
-        || !MakeElements({{&audioQueue, "queue"}, {&soundRate, "audiorate"}, {&audioConvert, "audioconvert"},
-                          {&resample, "audioresample"}}))
+        || !MakeElements({{&audioQueue, "queue"}, {&soundRate, "audiorate"}, {&splitter, "audiobuffersplit"},
+                          {&audioConvert, "audioconvert"}, {&resample, "audioresample"}}))
         return false;
     g_object_set(audioQueue.get(), "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  guint64(3 * GST_SECOND), nullptr);
-    m_audioEntry = AddChain(
-        "audio", {audioQueue.get(), soundRate.get(), audioConvert.get(), resample.get(), audioEncoder.get()},
-        muxer.get(), true);
+    // The libav WMA encoder reads mono sound in place, with instructions that need
+    // 16-byte aligned samples: a block of any length (the first one, cut at the
+    // start, or silence filled in) would leave every later frame off by a few
+    // bytes, and the encoder then dies. Blocks of whole four-sample groups in
+    // every offered format, copied afresh by the converter, keep each frame aligned.
+    g_object_set(splitter.get(), "output-buffer-size", kSoundBlockBytes, nullptr);
+    m_audioEntry = AddChain("audio",
+                            {audioQueue.get(), soundRate.get(), splitter.get(), audioConvert.get(), resample.get(),
+                             audioEncoder.get()},
+                            muxer.get(), true);
     return m_audioEntry != nullptr;
 }
 
