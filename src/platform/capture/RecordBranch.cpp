@@ -114,15 +114,19 @@ struct Normaliser
 struct IdleUnlink
 {
     GstPadPtr entry;
+    std::atomic<bool> done{false};
 
     // Runs when the tee pad carries nothing: from then on the branch gets nothing
     // more from the tee, and its end of stream, sent here, is the last thing it sees.
+    // The probe stays until the branch releases the pad, which removes it once.
     static GstPadProbeReturn Probe(GstPad *teePad, GstPadProbeInfo *, gpointer data)
     {
         auto *self = static_cast<IdleUnlink *>(data);
+        if (self->done.exchange(true))
+            return GST_PAD_PROBE_OK;
         gst_pad_unlink(teePad, self->entry.get());
         gst_pad_send_event(self->entry.get(), gst_event_new_eos());
-        return GST_PAD_PROBE_REMOVE;
+        return GST_PAD_PROBE_OK;
     }
 };
 
