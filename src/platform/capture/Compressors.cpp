@@ -91,7 +91,7 @@ void PreloadRecordingPlugins()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        std::vector<const char *> factories{"avimux", "avmux_asf", WindowsMediaVideo().factory,
+        std::vector<const char *> factories{"avimux", "avmux_asf", "audiobuffersplit", WindowsMediaVideo().factory,
                                             WindowsMediaAudio().factory};
         for (const auto *list : {&VideoCompressorList(), &AudioCompressorList()})
             for (const CompressorEntry &entry : *list)

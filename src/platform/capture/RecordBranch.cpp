@@ -26,6 +26,8 @@ const std::uint64_t kIndexBytesPerBuffer = 32;
 // The free space is asked again after this much more was written (the file sink's
 // own buffer), not at every buffer: on a network disk each question is a round trip.
 const std::uint64_t kFreeSpaceCheckBytes = 64 * 1024;
+// 1024 one-byte mono samples, 256 four-byte stereo ones: whole groups of four in each format.
+const guint kSoundBlockBytes = 1024;
 
 // Runs the change on every buffer of a buffer list; a change that gives null drops
 // that buffer. False when nothing is left of the list.
@@ -112,15 +114,19 @@ struct Normaliser
 struct IdleUnlink
 {
     GstPadPtr entry;
+    std::atomic<bool> done{false};
 
     // Runs when the tee pad carries nothing: from then on the branch gets nothing
     // more from the tee, and its end of stream, sent here, is the last thing it sees.
+    // The probe stays until the branch releases the pad, which removes it once.
     static GstPadProbeReturn Probe(GstPad *teePad, GstPadProbeInfo *, gpointer data)
     {
         auto *self = static_cast<IdleUnlink *>(data);
+        if (self->done.exchange(true))
+            return GST_PAD_PROBE_OK;
         gst_pad_unlink(teePad, self->entry.get());
         gst_pad_send_event(self->entry.get(), gst_event_new_eos());
-        return GST_PAD_PROBE_REMOVE;
+        return GST_PAD_PROBE_OK;
     }
 };
 
@@ -338,17 +344,24 @@ bool RecordBranch::Build(const RecordingPlan &plan)
         return true;
     // The rate keeper fills with silence what the microphone did not give (a sound
     // server can start a second after the camera): AVI keeps no sound timestamps.
-    GstElementPtr audioQueue, soundRate, audioConvert, resample;
+    GstElementPtr audioQueue, soundRate, splitter, audioConvert, resample;
     GstElementPtr audioEncoder = MakeEncoder(*audioCompressor, plan.audioTuning);
     if (!audioEncoder
-        || !MakeElements({{&audioQueue, "queue"}, {&soundRate, "audiorate"}, {&audioConvert, "audioconvert"},
-                          {&resample, "audioresample"}}))
+        || !MakeElements({{&audioQueue, "queue"}, {&soundRate, "audiorate"}, {&splitter, "audiobuffersplit"},
+                          {&audioConvert, "audioconvert"}, {&resample, "audioresample"}}))
         return false;
     g_object_set(audioQueue.get(), "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  guint64(3 * GST_SECOND), nullptr);
-    m_audioEntry = AddChain(
-        "audio", {audioQueue.get(), soundRate.get(), audioConvert.get(), resample.get(), audioEncoder.get()},
-        muxer.get(), true);
+    // The libav WMA encoder reads mono sound in place, with instructions that need
+    // 16-byte aligned samples: a block of any length (the first one, cut at the
+    // start, or silence filled in) would leave every later frame off by a few
+    // bytes, and the encoder then dies. Blocks of whole four-sample groups in
+    // every offered format, copied afresh by the converter, keep each frame aligned.
+    g_object_set(splitter.get(), "output-buffer-size", kSoundBlockBytes, nullptr);
+    m_audioEntry = AddChain("audio",
+                            {audioQueue.get(), soundRate.get(), splitter.get(), audioConvert.get(), resample.get(),
+                             audioEncoder.get()},
+                            muxer.get(), true);
     return m_audioEntry != nullptr;
 }
 
