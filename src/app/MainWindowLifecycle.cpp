@@ -15,6 +15,14 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// How long after the first show the window manager may take to frame the window.
+constexpr int kFramingWaitMs = 2000;
+
+} // namespace
 
 QString ConfigFilePath()
 {
@@ -174,6 +182,8 @@ void TForm1::PlaceOnFirstShow()
     layout()->activate();
     CentreOnScreen();
     m_centreWhenFramed = true;
+    // Later moves are the user's own.
+    QTimer::singleShot(kFramingWaitMs, this, [this] { m_centreWhenFramed = false; });
 }
 
 void TForm1::CentreOnScreen()

@@ -294,7 +294,8 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         bool shown = false;
         QTimer::singleShot(0, [escape, &shown] {
-            shown = BuyForm->isVisible() && BuyForm->focusWidget() == BuyForm->Button1;
+            shown = BuyForm->isVisible()
+                    && QTest::qWaitFor([] { return BuyForm->focusWidget() == BuyForm->Button1; }, 2000);
             QTest::keyClick(BuyForm->Button1, escape ? Qt::Key_Escape : Qt::Key_Space);
         });
         Form1->About1->trigger();

@@ -19,11 +19,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 
+#include <algorithm>
 #include <functional>
 
 using namespace xfacts;
@@ -68,11 +70,11 @@ OpenedDialog OpenFromDialog(const std::function<void()> &showOuter, const std::f
                 return;
             facts.inner = inner->winId();
             Active(inner);
-            QTest::qWaitFor([inner] { return QApplication::activeWindow() == inner; }, 2000);
+            facts.innerHadTheFocusWidget =
+                QTest::qWaitFor([inner] { return inner->isAncestorOf(QApplication::focusWidget()); }, 2000);
             facts.innerTitle = WindowName(inner->winId());
             facts.stacking = StackingOrder();
             facts.active = ActiveWindow();
-            facts.innerHadTheFocusWidget = inner->isAncestorOf(QApplication::focusWidget());
             CloseModal(inner);
         });
         openInner();
@@ -90,28 +92,30 @@ QString TitleOfModal(const std::function<void()> &show)
         QWidget *dialog = QApplication::activeModalWidget();
         if (!dialog)
             return;
-        QTest::qWaitFor([dialog] { return !WindowName(dialog->winId()).isEmpty(); }, 5000);
-        title = WindowName(dialog->winId());
+        if (QTest::qWaitFor([dialog] { return !WindowName(dialog->winId()).isEmpty(); }, 5000))
+            title = WindowName(dialog->winId());
         CloseModal(dialog);
     });
     show();
     return title;
 }
 
-// The share of the caption strip of each toolbar button that is drawn in
-// text colour, as the screen shows it.
-int CaptionPixels(QToolBar *toolBar)
+// The captions of the toolbar as the screen shows them: for each row of
+// pixels below the 32-pixel images, how many are drawn in text colour.
+QList<int> CaptionRows(QToolBar *toolBar)
 {
     const QPoint origin = toolBar->mapToGlobal(QPoint(0, 0));
     const QImage shot = QGuiApplication::primaryScreen()
                             ->grabWindow(0, origin.x(), origin.y(), toolBar->width(), toolBar->height())
                             .toImage();
-    int dark = 0;
-    // Below the 32-pixel images: the captions.
-    for (int y = 38; y < shot.height(); ++y)
+    QList<int> rows;
+    for (int y = 38; y < shot.height(); ++y) {
+        int dark = 0;
         for (int x = 0; x < shot.width(); ++x)
             dark += qGray(shot.pixel(x, y)) < 128;
-    return dark;
+        rows << dark;
+    }
+    return rows;
 }
 
 } // namespace
@@ -179,8 +183,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, [&closedBySpace] {
             if (!Active(BuyForm))
                 return;
-            QTest::qWaitFor([] { return QApplication::focusWidget() == BuyForm->Button1; }, 2000);
-            if (QApplication::focusWidget() != BuyForm->Button1)
+            if (!QTest::qWaitFor([] { return QApplication::focusWidget() == BuyForm->Button1; }, 2000))
                 return;
             Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")});
             closedBySpace = QTest::qWaitFor([] { return !BuyForm->isVisible(); }, 5000);
@@ -242,29 +245,68 @@ private Q_SLOTS:
         QCOMPARE(facts.active, facts.inner);
     }
 
+    void toolbarCaptionsStayWholeWhileAModalDialogIsOpen_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("Schedule button clicked") << false;
+        QTest::newRow("Options menu, Schedule Settings...") << true;
+    }
+
+    // Opened by the mouse and the keyboard as a person does; the screen is read
+    // before and while the Schedule dialog is up.
     void toolbarCaptionsStayWholeWhileAModalDialogIsOpen()
     {
+        QFETCH(bool, fromMenu);
         m_window.Connect();
         Form1->activateWindow();
         QVERIFY(Active(Form1));
-        QTest::qWait(200);
-        const int before = CaptionPixels(Form1->ToolBar1);
-        int during = -1;
-        QTimer::singleShot(0, [&during] {
+        QTest::qWait(300);
+        const QList<int> before = CaptionRows(Form1->ToolBar1);
+        QList<int> during;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&during, &poll] {
             QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog || !Active(dialog))
+            if (!dialog)
                 return;
-            // Out of the toolbar's way, so that the screen shows the toolbar.
-            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-            dialog->move(screen.right() - dialog->frameGeometry().width(),
-                         screen.bottom() - dialog->frameGeometry().height());
-            QTest::qWait(300);
-            during = CaptionPixels(Form1->ToolBar1);
+            poll.stop();
+            if (Active(dialog)) {
+                // Out of the toolbar's way, so that the screen shows the toolbar.
+                const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+                dialog->move(screen.right() - dialog->frameGeometry().width(),
+                             screen.bottom() - dialog->frameGeometry().height());
+                QTest::qWait(300);
+                during = CaptionRows(Form1->ToolBar1);
+            }
             CloseModal(dialog);
         });
-        Form1->ToolButton8Click();
-        QVERIFY(before > 0);
-        QVERIFY2(during >= before * 9 / 10, qPrintable(QStringLiteral("%1 before, %2 during").arg(before).arg(during)));
+        poll.start(50);
+        const auto click = [](const QPoint &at) {
+            Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                            QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+        };
+        if (fromMenu) {
+            QMenuBar *menus = Form1->MainMenu1;
+            click(menus->mapToGlobal(menus->actionGeometry(menus->actions().value(1)).center()));
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            // The last item of the Options menu.
+            Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+        } else {
+            click(Form1->ToolButton8->mapToGlobal(Form1->ToolButton8->rect().center()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 10000);
+        QTRY_VERIFY(!ScheduleForm->isVisible());
+        const auto shown = [](const QList<int> &rows) {
+            QStringList texts;
+            for (int dark : rows)
+                texts << QString::number(dark);
+            return texts.join(QLatin1Char(' '));
+        };
+        QVERIFY(std::count_if(before.begin(), before.end(), [](int dark) { return dark > 0; }) >= 6);
+        // Every row of text still there, each within a few pixels.
+        QCOMPARE(during.size(), before.size());
+        for (qsizetype row = 0; row < before.size(); ++row)
+            QVERIFY2(std::abs(during[row] - before[row]) <= 4 + before[row] / 10,
+                     qPrintable(QStringLiteral("before %1\nduring %2").arg(shown(before), shown(during))));
     }
 
     void titleIsTheMainWindowsOwnAndNoOtherWindowCarriesIt()

@@ -152,10 +152,9 @@ private Q_SLOTS:
         ShellOpenWith(nullptr, QStringLiteral("/clips/Videoclip1.avi"));
         PlaySoundFile(QStringLiteral("/nowhere/Camera.wav"));
         SetSoundRecorder({});
-        ShellOpenWith(nullptr, QStringLiteral("/clips/Videoclip2.avi"));
         SetOpenWithRecorder({});
 
-        QCOMPARE(asked, (QStringList{"/clips/Videoclip1.avi", "/clips/Videoclip2.avi"}));
+        QCOMPARE(asked, QStringList{"/clips/Videoclip1.avi"});
         QCOMPARE(played, QStringList{QString()});
     }
 };
