@@ -226,7 +226,7 @@ QImage ReadJpeg(const QByteArray &file, QSize fitBox, QSize *sourceSize)
 
 std::optional<QSize> ReadJpegSize(const QString &path)
 {
-    std::FILE *stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+    std::FILE *stream = std::fopen(FileNameBytes(path).constData(), "rb");
     if (!stream)
         return std::nullopt;
     const std::optional<QSize> size = ReadJpegSize(stream);
