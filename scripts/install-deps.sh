@@ -16,6 +16,7 @@ packages=(
   pulseaudio pulseaudio-utils
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps ffmpeg
   fonts-dejavu-core desktop-file-utils
+  e2fsprogs
 )
 
 missing=()

@@ -112,6 +112,8 @@ class TestFileOperations : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
+    // GLib reads the home and the data folder once: one for the whole run.
+    QTemporaryDir m_dataHome;
     QString m_folder;
     std::unique_ptr<TForm1> m_form;
 
@@ -124,14 +126,16 @@ private:
         QDir().mkpath(m_folder);
         for (const QString &name : names)
             WritePicture(m_folder + QLatin1Char('/') + name);
-        qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toUtf8());
+        const QString data = m_dataHome.filePath(QStringLiteral("data"));
+        QFile::remove(data);
+        QDir(data).removeRecursively();
         m_form = MakeMainWindow(m_folder);
         m_form->show();
         m_form->SpeedButton1->click();
         return *m_form;
     }
 
-    QString Trash() const { return m_home->filePath(QStringLiteral("data/Trash")); }
+    QString Trash() const { return m_dataHome.filePath(QStringLiteral("data/Trash")); }
 
     void Expect(const CommandRecord &record, Effect effect, const QString &path)
     {
@@ -160,6 +164,12 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("HOME", QFile::encodeName(m_dataHome.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.filePath(QStringLiteral("data"))));
+    }
+
     void cleanup()
     {
         m_form.reset();
@@ -301,7 +311,8 @@ private Q_SLOTS:
         QCOMPARE(Captions(*form.ListView1), QStringList{"Snapshot9.jpg"});
         QCOMPARE(form.ListView1->Selected(), 0);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].text.contains(path) && boxes[0].text.contains(QStringLiteral("has not been deleted")),
+        QVERIFY2(boxes[0].text.contains(path) && boxes[0].text.contains(QStringLiteral("has no trash"))
+                     && boxes[0].text.contains(QStringLiteral("has not been deleted")),
                  qPrintable(boxes[0].text));
         QCOMPARE(boxes[0].caption, QStringLiteral("Wrong"));
     }
@@ -310,7 +321,7 @@ private Q_SLOTS:
     void noTrashFolderRefusesWithoutLitter()
     {
         TForm1 &form = Open({"Snapshot1.jpg"});
-        const QString dataFile = m_home->filePath(QStringLiteral("data"));
+        const QString dataFile = m_dataHome.filePath(QStringLiteral("data"));
         QFile blocker(dataFile);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
