@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -355,6 +356,66 @@ private Q_SLOTS:
         QVERIFY(boxes[0].text.contains(QStringLiteral("no longer exists")));
         QVERIFY(!QDir(Trash() + QStringLiteral("/files")).exists()
                 || QDir(Trash() + QStringLiteral("/files")).isEmpty());
+    }
+
+    // Latin-1 from old media: listed, and every command reaches the same bytes.
+    void nameThatIsNoUtf8()
+    {
+        TForm1 *form = nullptr;
+        const QByteArray latin1Name("caf\xE9.jpg");
+        {
+            QTemporaryDir staging;
+            const QString utf8Path = staging.filePath(QStringLiteral("cafe.jpg"));
+            WritePicture(utf8Path);
+            form = &Open({"Snapshot1.jpg"});
+            QVERIFY(::rename(QFile::encodeName(utf8Path).constData(),
+                             (QFile::encodeName(m_folder) + '/' + latin1Name).constData())
+                    == 0);
+        }
+        form->RefreshFileList(false);
+        const QByteArray realPath = QFile::encodeName(m_folder) + '/' + latin1Name;
+        QCOMPARE(form->StatusBar1->PanelText(2), QStringLiteral("2 Images, 0 Videos"));
+        const QString caption = FileNameFromBytes(latin1Name);
+        const int row = RowOf(*form->ListView1, caption);
+        QVERIFY(row >= 0);
+        QCOMPARE(form->ListView1->Item(row).SubItems.value(2), QStringLiteral("48 x 32 JPG"));
+        ClickRow(*form, row);
+
+        QList<QUrl> urls;
+        SetShellRecorder([&urls](const QUrl &url) {
+            urls << url;
+            return true;
+        });
+        form->SpeedButton8->click();
+        SetShellRecorder({});
+        QCOMPARE(urls.size(), 1);
+        QVERIFY2(urls[0].toEncoded().endsWith("/caf%E9.jpg"), urls[0].toEncoded().constData());
+        {
+            CommandRecorders recorders;
+            form->Openwith1->trigger();
+            form->SpeedButton5->click();
+            QCOMPARE(recorders.record.openedWith.size(), 1);
+            QCOMPARE(FileNameBytes(recorders.record.openedWith[0]), realPath);
+            QCOMPARE(recorders.record.started.size(), 1);
+            QCOMPARE(FileNameBytes(recorders.record.started[0].last()), realPath);
+        }
+        // A program started with the name gets the bytes on the disk.
+        const QString copy = m_folder + QStringLiteral("/copy.jpg");
+        QVERIFY(StartProgram(FindProgram(QStringLiteral("cp")), {FileNameFromBytes(realPath), copy}));
+        QFile original;
+        QVERIFY(OpenForReading(original, FileNameFromBytes(realPath)));
+        const QByteArray picture = original.readAll();
+        QTRY_COMPARE(ReadAll(copy), picture);
+
+        // Delete into the real trash.
+        QList<MessageBoxRequest> boxes;
+        RecordBoxes(boxes);
+        form->SpeedButton2->click();
+        SetMessageBoxResponder({});
+        QVERIFY2(boxes.isEmpty(), boxes.isEmpty() ? "" : qPrintable(boxes[0].text));
+        QVERIFY(::access(realPath.constData(), F_OK) != 0);
+        QVERIFY(::access((QFile::encodeName(Trash()) + "/files/" + latin1Name).constData(), F_OK) == 0);
+        QVERIFY(!Captions(*form->ListView1).contains(caption));
     }
 
     void saveFolderButtonOpensTheFolderShown()
