@@ -5,9 +5,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -81,6 +83,75 @@ bool HoldsDataForDeclaredSize(const jpeg_decompress_struct &info, size_t dataByt
     return qint64(dataBytes) >= largestBlockCount / kBlocksPerDataByteAtMost;
 }
 
+// The data from the first scan up to the end marker: whatever follows the
+// marker is not part of the picture. Inside scans a 0xFF byte is always
+// followed by 0x00 or a restart marker, so the first end marker found is the
+// end of the picture.
+size_t DataBytesBeforeEnd(const jpeg_decompress_struct &info)
+{
+    const JOCTET *data = info.src->next_input_byte;
+    const size_t size = info.src->bytes_in_buffer;
+    for (size_t index = 0; index + 1 < size; ++index)
+        if (data[index] == 0xFF && data[index + 1] == JPEG_EOI)
+            return index;
+    return size;
+}
+
+// What the decoder keeps of the whole picture at once: the coefficients of
+// every block, for a progressive file; a sequential one is decoded a band of
+// rows at a time.
+qint64 WholePictureBytes(const jpeg_decompress_struct &info)
+{
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
+        return 0;
+    qint64 bytes = 0;
+    for (int index = 0; index < info.num_components; ++index) {
+        const jpeg_component_info &component = info.comp_info[index];
+        const qint64 columns = (qint64(info.image_width) * component.h_samp_factor
+                                + qint64(info.max_h_samp_factor) * 8 - 1)
+            / (qint64(info.max_h_samp_factor) * 8);
+        const qint64 rows = (qint64(info.image_height) * component.v_samp_factor
+                             + qint64(info.max_v_samp_factor) * 8 - 1)
+            / (qint64(info.max_v_samp_factor) * 8);
+        bytes += (columns + component.h_samp_factor) * (rows + component.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+// The memory the decoders' whole-picture buffers may hold together. A
+// decode waits until its share is free, so a folder of large progressive
+// files is decoded a few at a time whatever the number of workers.
+class DecodeMemory
+{
+public:
+    void Take(qint64 bytes)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_freed.wait(lock, [&] { return m_taken + bytes <= kMaxDecodeMemory; });
+        m_taken += bytes;
+    }
+
+    void Give(qint64 bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_taken -= bytes;
+        }
+        m_freed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    qint64 m_taken = 0;
+};
+
+DecodeMemory &SharedDecodeMemory()
+{
+    static DecodeMemory memory;
+    return memory;
+}
+
 // Smallest eighth-scale that keeps the picture at least twice the size it gets
 // fitted into the box, so that the linear resample after it still sees every
 // source pixel.
@@ -107,7 +178,7 @@ struct DecodeRequest
 };
 
 // False with the reason filled in when the file cannot be decoded.
-bool Decode(const DecodeRequest &request, char *reason)
+bool DecodeWithin(const DecodeRequest &request, char *reason, qint64 &memoryTaken)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -120,6 +191,8 @@ bool Decode(const DecodeRequest &request, char *reason)
         return false;
     }
     jpeg_create_decompress(&info);
+    // A backstop: the decoder refuses rather than grow its buffers past it.
+    info.mem->max_memory_to_use = long(kMaxDecodeMemory);
     info.progress = &progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(request.file->constData()),
                  static_cast<unsigned long>(request.file->size()));
@@ -130,8 +203,13 @@ bool Decode(const DecodeRequest &request, char *reason)
         jpeg_destroy_decompress(&info);
         return false;
     }
-    if (!HoldsDataForDeclaredSize(info, info.src->bytes_in_buffer))
+    if (!HoldsDataForDeclaredSize(info, DataBytesBeforeEnd(info)))
         Refuse(reinterpret_cast<j_common_ptr>(&info), "The JPEG file ends long before its picture");
+    const qint64 wholePicture = WholePictureBytes(info);
+    if (wholePicture > kMaxDecodeMemory)
+        Refuse(reinterpret_cast<j_common_ptr>(&info), "The JPEG picture needs too much memory to decode");
+    SharedDecodeMemory().Take(wholePicture);
+    memoryTaken = wholePicture;
     *request.sourceSize = QSize(int(info.image_width), int(info.image_height));
     info.scale_num = ScaleNumerator(info, request.fitBox);
     info.scale_denom = 8;
@@ -152,6 +230,14 @@ bool Decode(const DecodeRequest &request, char *reason)
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
+}
+
+bool Decode(const DecodeRequest &request, char *reason)
+{
+    qint64 memoryTaken = 0;
+    const bool decoded = DecodeWithin(request, reason, memoryTaken);
+    SharedDecodeMemory().Give(memoryTaken);
+    return decoded;
 }
 
 struct EncodeRequest

@@ -23,6 +23,10 @@ bool IsPictureSizeAllowed(qint64 width, qint64 height);
 // this many 8 x 8 blocks, are refused before the decoder spends time or memory.
 constexpr int kMaxProgressiveScans = 100;
 constexpr qint64 kBlocksPerDataByteAtMost = 64;
+// The most a JPEG decode may keep of the whole picture at once (a progressive
+// file's coefficients: 24 megapixels of 4:2:0 fit), and the most all decodes
+// running at once may keep together; a file over it is refused.
+constexpr qint64 kMaxDecodeMemory = qint64(96) << 20;
 
 enum class PictureFormat { Unknown, Bmp, Jpeg };
 PictureFormat PictureFormatOfData(const QByteArray &head);

@@ -166,10 +166,11 @@ QByteArray JpegOf(const QImage &picture)
     return WriteJpeg(picture, 80);
 }
 
-// A JPEG whose frame header claims another size.
+// A JPEG whose frame header (sequential or progressive) claims another size.
 QByteArray WithFrameSize(QByteArray jpeg, int width, int height)
 {
-    const int frame = jpeg.indexOf("\xFF\xC0");
+    const int sequential = jpeg.indexOf("\xFF\xC0");
+    const int frame = sequential >= 0 ? sequential : jpeg.indexOf("\xFF\xC2");
     qToBigEndian(quint16(height), jpeg.data() + frame + 5);
     qToBigEndian(quint16(width), jpeg.data() + frame + 7);
     return jpeg;
@@ -177,12 +178,14 @@ QByteArray WithFrameSize(QByteArray jpeg, int width, int height)
 
 // A progressive JPEG by libjpeg's own cjpeg (10 scans); with extraScans its
 // last scan comes again that many times, which libjpeg decodes with a warning.
-QByteArray ProgressiveJpeg(const QTemporaryDir &folder, int extraScans)
+QByteArray ProgressiveJpeg(const QTemporaryDir &folder, int extraScans, const QImage &picture = Gradient(64, 48),
+                           const QStringList &options = {})
 {
-    const QString source = WriteFile(folder, QStringLiteral("source.bmp"), WriteBmp(Gradient(64, 48)));
+    const QString source = WriteFile(folder, QStringLiteral("source.bmp"), WriteBmp(picture));
     const QString output = folder.filePath(QStringLiteral("progressive.jpg"));
-    if (QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-progressive"), QStringLiteral("-outfile"), output,
-                                                      source}) != 0)
+    if (QProcess::execute(QStringLiteral("cjpeg"), QStringList{QStringLiteral("-progressive")} + options
+                                                       + QStringList{QStringLiteral("-outfile"), output, source})
+        != 0)
         qFatal("cjpeg failed");
     QFile file(output);
     QByteArray jpeg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -481,6 +484,18 @@ void TestImageEn::costlyFilesAreRefusedCheaply_data()
     QTest::newRow("progressive, 101 scans") << ProgressiveJpeg(folder, 91) << qint64(0) << false;
     QTest::newRow("progressive, 1000 scans") << ProgressiveJpeg(folder, 990) << qint64(0) << false;
     QTest::newRow("small file declaring 8192 x 8192") << WithFrameSize(tiny, 8192, 8192) << qint64(0) << false;
+    // 10 scans of a 64 x 48 picture claiming 8192 x 8192, and zeros after
+    // its end to pass for the data of that size.
+    QTest::newRow("progressive 8192 x 8192, zeros after its end")
+        << WithFrameSize(ProgressiveJpeg(folder, 0), 8192, 8192) + QByteArray(17000, '\0') << qint64(0) << false;
+    // Data enough for the size claimed, but its blocks alone would take 384 MB.
+    QImage noise(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) & 255));
+    const QByteArray dense = ProgressiveJpeg(folder, 0, noise, {QStringLiteral("-sample"), QStringLiteral("1x1")});
+    QTest::newRow("progressive 8192 x 8192 over the memory budget")
+        << WithFrameSize(dense, 8192, 8192) << qint64(0) << false;
     QTest::newRow("200 MB of no picture") << QByteArray("no picture at all") << (qint64(200) << 20) << false;
 }
 
