@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include <jpeglib.h>
@@ -169,6 +170,20 @@ unsigned ScaleNumerator(const jpeg_decompress_struct &info, QSize fitBox)
     return 8;
 }
 
+// Ink to light, in place, four bytes a pixel. Adobe's programs store the inks
+// inverted (0 for full ink), and so do the files that carry their marker.
+void CmykRowToRgb(JSAMPROW row, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+        const int c = inverted ? row[0] : 255 - row[0];
+        const int m = inverted ? row[1] : 255 - row[1];
+        const int y = inverted ? row[2] : 255 - row[2];
+        const int k = inverted ? row[3] : 255 - row[3];
+        const QRgb pixel = qRgb(c * k / 255, m * k / 255, y * k / 255);
+        std::memcpy(row, &pixel, sizeof pixel);
+    }
+}
+
 struct DecodeRequest
 {
     const QByteArray *file;
@@ -213,7 +228,8 @@ bool DecodeWithin(const DecodeRequest &request, char *reason, qint64 &memoryTake
     *request.sourceSize = QSize(int(info.image_width), int(info.image_height));
     info.scale_num = ScaleNumerator(info, request.fitBox);
     info.scale_denom = 8;
-    info.out_color_space = JCS_EXT_BGRX;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
 
     *request.picture = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
@@ -226,6 +242,8 @@ bool DecodeWithin(const DecodeRequest &request, char *reason, qint64 &memoryTake
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = request.picture->scanLine(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk)
+            CmykRowToRgb(row, info.output_width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -290,7 +308,8 @@ bool ReadHeaderFromFile(std::FILE *stream, QSize *size)
     jpeg_read_header(&info, TRUE);
     // Only these convert to RGB; anything else is left to the decoder to refuse.
     const bool convertible = info.jpeg_color_space == JCS_GRAYSCALE || info.jpeg_color_space == JCS_YCbCr
-        || info.jpeg_color_space == JCS_RGB;
+        || info.jpeg_color_space == JCS_RGB || info.jpeg_color_space == JCS_CMYK
+        || info.jpeg_color_space == JCS_YCCK;
     *size = QSize(int(info.image_width), int(info.image_height));
     jpeg_destroy_decompress(&info);
     return convertible;
