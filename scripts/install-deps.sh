@@ -38,7 +38,7 @@ if [ "${1:-build}" = test ]; then
     "${sound_server[@]}" pulseaudio-utils
     xvfb xauth xdotool trayer x11-utils openbox
     gstreamer1.0-tools gstreamer1.0-plugins-base-apps ffmpeg libjpeg-turbo-progs
-    desktop-file-utils appstream uidmap
+    desktop-file-utils appstream uidmap e2fsprogs
   )
 fi
 

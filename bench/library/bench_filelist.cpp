@@ -5,6 +5,9 @@
 //   bench_filelist [folder]        builds the folder (kept when given), then times
 //   bench_filelist --scan folder   one scan of a cached folder in a fresh process
 //   bench_filelist --start folder  the program's windows made and shown on that folder
+//   bench_filelist --crafted N folder  writes N small JPEGs that claim 8192 x 8192
+//   bench_filelist --photos N [folder]  first scan of N photos of 4000 x 3000
+//                                  (kept when a folder is given) beside vipsthumbnail
 
 #include "app/Program.h"
 #include "app/Unit1.h"
@@ -24,9 +27,11 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -41,21 +46,22 @@ void Say(const QString &text)
     std::fflush(stdout);
 }
 
-QImage PhotoLikePicture(int seed)
+QImage PhotoLikePicture(int seed, QSize size = QSize(1280, 720))
 {
     QRandomGenerator random(quint32(seed) + 1);
-    QImage picture(1280, 720, QImage::Format_RGB32);
+    QImage picture(size, QImage::Format_RGB32);
     QPainter painter(&picture);
-    QLinearGradient sky(0, 0, 1280, 720);
+    QLinearGradient sky(0, 0, size.width(), size.height());
     sky.setColorAt(0, QColor::fromHsv(random.bounded(360), 120, 230));
     sky.setColorAt(1, QColor::fromHsv(random.bounded(360), 180, 90));
     painter.fillRect(picture.rect(), sky);
     painter.setRenderHint(QPainter::Antialiasing);
+    const int scale = std::max(1, size.width() / 1280);
     for (int shape = 0; shape < 40; ++shape) {
         painter.setBrush(QColor::fromHsv(random.bounded(360), random.bounded(256), random.bounded(256)));
         painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint(random.bounded(1280), random.bounded(720)), random.bounded(10, 200),
-                            random.bounded(10, 150));
+        painter.drawEllipse(QPoint(random.bounded(size.width()), random.bounded(size.height())),
+                            random.bounded(10, 200) * scale, random.bounded(10, 150) * scale);
     }
     painter.end();
     // Sensor noise, so that the files have a camera's size.
@@ -135,6 +141,24 @@ void OnEveryCore(int count, const std::function<void(int)> &work)
         });
     for (std::thread &thread : threads)
         thread.join();
+}
+
+// Pictures of a 12-megapixel camera (4000 x 3000).
+bool BuildPhotoFolder(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    Say(QStringLiteral("building %1 pictures of 4000 x 3000 in %2").arg(count).arg(folder));
+    std::atomic<bool> allWritten{true};
+    OnEveryCore(count, [&](int index) {
+        const QString path = QStringLiteral("%1/Photo%2.jpg").arg(folder).arg(index);
+        if (QFile::exists(path))
+            return;
+        const QByteArray bytes = WriteJpeg(PhotoLikePicture(index, QSize(4000, 3000)), 90);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            allWritten = false;
+    });
+    return allWritten;
 }
 
 bool BuildFolder(const QString &folder)
@@ -289,6 +313,94 @@ void RemoveCache(const QString &folder)
     QDir(folder + QStringLiteral("/ThumbImage")).removeRecursively();
 }
 
+// Without its cache when built; false, said, when it could not be built.
+bool ReadyFolder(bool built, const QString &folder)
+{
+    if (!built) {
+        Say(QStringLiteral("could not build the folder"));
+        return false;
+    }
+    RemoveCache(folder);
+    return true;
+}
+
+// A main window made as at start over an empty save folder, to scan others with.
+std::unique_ptr<TForm1> FormOverEmptyFolder(const QTemporaryDir &empty)
+{
+    WriteConfig(empty.path());
+    auto form = std::make_unique<TForm1>();
+    form->FormCreate();
+    return form;
+}
+
+void SayAnchor(const QString &folder, const QString &output)
+{
+    const QString anchor =
+        QStringLiteral("anchor: vipsthumbnail -s 64x64, xargs -P%1:").arg(QThread::idealThreadCount());
+    if (QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty())
+        Say(QStringLiteral("  %1 not installed (apt-get install libvips-tools)").arg(anchor, -44));
+    else
+        Say(QStringLiteral("  %1 %2 s (%3 thumbnails)")
+                .arg(anchor, -44)
+                .arg(TimeVipsAnchor(folder, output), 0, 'f', 3)
+                .arg(QDir(output).entryList(QDir::Files).size()));
+}
+
+// Copies of a small progressive JPEG (10 scans) whose frame claims 8192 x 8192,
+// padded with zeros after its end marker: to time a start with them under
+// /usr/bin/time -v (its peak memory) beside one without.
+int WriteCraftedPictures(int count, const QString &folder)
+{
+    QTemporaryDir scratch;
+    const QString source = scratch.filePath(QStringLiteral("source.bmp"));
+    QFile bmp(source);
+    if (!bmp.open(QIODevice::WriteOnly) || bmp.write(WriteBmp(PhotoLikePicture(1).scaled(64, 48))) <= 0)
+        return 1;
+    bmp.close();
+    QProcess cjpeg;
+    cjpeg.start(QStringLiteral("cjpeg"), {QStringLiteral("-progressive"), source});
+    if (!cjpeg.waitForFinished() || cjpeg.exitCode() != 0)
+        return 1;
+    QByteArray jpeg = cjpeg.readAllStandardOutput();
+    const qsizetype frame = jpeg.indexOf("\xFF\xC2");
+    for (const qsizetype at : {frame + 5, frame + 7}) {
+        jpeg[at] = char(8192 >> 8);
+        jpeg[at + 1] = char(8192 & 0xFF);
+    }
+    jpeg += QByteArray(17000, '\0');
+    QDir().mkpath(folder);
+    for (int index = 1; index <= count; ++index) {
+        QFile file(QStringLiteral("%1/Crafted%2.jpg").arg(folder).arg(index));
+        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+            return 1;
+    }
+    Say(QStringLiteral("%1 files of %2 bytes claiming 8192 x 8192 in %3").arg(count).arg(jpeg.size()).arg(folder));
+    return 0;
+}
+
+// The first scan of a folder of 12-megapixel photos beside vipsthumbnail.
+int TimePhotos(int count, const QString &given)
+{
+    QTemporaryDir scratch;
+    const QString folder = given.isEmpty() ? scratch.filePath(QStringLiteral("Photos")) : given;
+    if (!ReadyFolder(BuildPhotoFolder(folder, count), folder))
+        return 1;
+    QTemporaryDir empty;
+    const std::unique_ptr<TForm1> window = FormOverEmptyFolder(empty);
+    TForm1 &form = *window;
+    Say(QStringLiteral("first scan of %1 photos of 12 megapixels on %2 cores (%3 workers):")
+            .arg(count)
+            .arg(QThread::idealThreadCount())
+            .arg(ScanWorkerCount()));
+    Say(ScanLine(QStringLiteral("first scan, no cache:"), TimeScan(form, folder), form));
+    const QString thumbnails = scratch.filePath(QStringLiteral("vips"));
+    QDir().mkpath(thumbnails);
+    SayAnchor(folder, thumbnails);
+    RemoveCache(folder);
+    QFile::remove(TApplication::ProgramFolder() + QStringLiteral("/Config.ini"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -299,19 +411,19 @@ int main(int argc, char **argv)
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("--scan"))
         return ScanInFreshProcess(arguments[2]);
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--crafted"))
+        return WriteCraftedPictures(arguments[2].toInt(), arguments[3]);
+    if (arguments.size() >= 3 && arguments[1] == QLatin1String("--photos"))
+        return TimePhotos(arguments[2].toInt(), arguments.value(3));
 
     QTemporaryDir scratch;
     const QString folder = arguments.size() > 1 ? arguments[1] : scratch.filePath(QStringLiteral("Pelorin"));
-    if (!BuildFolder(folder)) {
-        Say(QStringLiteral("could not build the folder"));
+    if (!ReadyFolder(BuildFolder(folder), folder))
         return 1;
-    }
-    RemoveCache(folder);
 
     QTemporaryDir empty;
-    WriteConfig(empty.path());
-    TForm1 form;
-    form.FormCreate();
+    const std::unique_ptr<TForm1> window = FormOverEmptyFolder(empty);
+    TForm1 &form = *window;
     Say(QStringLiteral("scan of %1 files on %2 cores (%3 workers):")
             .arg(kPictureCount + kRecordingCount)
             .arg(QThread::idealThreadCount())
@@ -341,15 +453,7 @@ int main(int argc, char **argv)
 
     const QString thumbnails = scratch.filePath(QStringLiteral("vips"));
     QDir().mkpath(thumbnails);
-    const QString anchor =
-        QStringLiteral("anchor: vipsthumbnail -s 64x64, xargs -P%1:").arg(QThread::idealThreadCount());
-    if (QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail")).isEmpty())
-        Say(QStringLiteral("  %1 not installed (apt-get install libvips-tools)").arg(anchor, -44));
-    else
-        Say(QStringLiteral("  %1 %2 s (%3 thumbnails)")
-                .arg(anchor, -44)
-                .arg(TimeVipsAnchor(folder, thumbnails), 0, 'f', 3)
-                .arg(QDir(thumbnails).entryList(QDir::Files).size()));
+    SayAnchor(folder, thumbnails);
 
     SetScanWorkerCount(1);
     RemoveCache(folder);

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "platform/ui/ImageList.h"
+#include "platform/ui/ListView.h"
 
 #include <QAction>
 #include <QDir>
@@ -56,4 +57,12 @@ QString NextFreeName(const QString &stem, const QString &extension, std::int32_t
     if (number != counter)
         counter = number + 1;
     return name(number);
+}
+
+void InsertNewFileRow(TListView &list, const TListItem &row)
+{
+    for (int old = list.Count() - 1; old >= 0; --old)
+        if (list.Item(old).Caption == row.Caption)
+            list.Delete(old);
+    list.Insert(0, row);
 }

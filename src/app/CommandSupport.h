@@ -8,6 +8,8 @@ class QAction;
 class QObject;
 class QToolButton;
 class TImageList;
+class TListView;
+struct TListItem;
 
 // Shows image `index` of the list on the button or menu item and keeps the
 // index on the control, where other commands and tests read it back.
@@ -23,3 +25,7 @@ bool NameTaken(const QString &path);
 // The first free name SaveFolder + "/" + stem + number + extension at or above
 // counter; when the first try was taken the counter ends one above the number chosen.
 QString NextFreeName(const QString &stem, const QString &extension, std::int32_t &counter);
+
+// Puts a new file's row at the top. A row of the same name can only be left
+// from a file deleted outside the program, so the new row takes its place.
+void InsertNewFileRow(TListView &list, const TListItem &row);

@@ -120,7 +120,7 @@ void TForm1::InsertRecordingRow(const QString &firstFrame)
     row.SubItems = {DateTimeText(Now()), QStringLiteral("Recording"),
                     QStringLiteral("%1 x %2 Video").arg(VideoGrabber1->VideoWidth()).arg(VideoGrabber1->VideoHeight()),
                     QStringLiteral("Record")};
-    ListView1->Insert(0, row);
+    InsertNewFileRow(*ListView1, row);
 
     UpdateFileCounts();
     ListView1->SetSelected(0);

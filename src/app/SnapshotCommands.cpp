@@ -52,7 +52,7 @@ void TForm1::InsertSnapshotRow(const QString &path)
     row.ImageIndex = ImageList3->Count() - 1;
     row.SubItems = {FileDateText(path), ImageSizeText(FileSizeInBytes(path)),
                     PictureTypeText(VideoGrabber1->VideoWidth(), VideoGrabber1->VideoHeight(), path), QString()};
-    ListView1->Insert(0, row);
+    InsertNewFileRow(*ListView1, row);
     UpdateFileCounts();
     ListView1->SetSelected(0);
     ListView1->MakeVisible(0);

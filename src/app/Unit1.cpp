@@ -144,6 +144,8 @@ TForm1::TForm1(QWidget *owner)
     Button1 = new QPushButton(QStringLiteral("Button1"), client);
     Button1->setGeometry(376, 488, 75, 25);
     Button1->setFocusPolicy(Qt::StrongFocus);
+    // Outside a dialog a push button takes Enter only when it is a default one.
+    Button1->setAutoDefault(true);
 
     CreateToolBar(client);
     CreateVideoArea(client);

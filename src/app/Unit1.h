@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -254,6 +255,8 @@ public:
 
     // File list: scan, thumbnails, icons
     void RefreshFileList(bool rebuild);
+    // The same, telling how many files of how many have been looked at.
+    void RefreshFileList(bool rebuild, const std::function<void(int done, int total)> &progress);
     void ReloadFileList();
     QString FormatSeconds(int seconds);
     void UpdateFileCounts();

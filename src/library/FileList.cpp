@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "library/ScanProgress.h"
 #include "library/VideoFileInfo.h"
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/FolderScan.h"
@@ -23,6 +24,11 @@ bool ReadVideo(const QString &path, QImage *firstFrame, qint64 &duration, int &w
 
 void TForm1::RefreshFileList(bool rebuild)
 {
+    RefreshFileList(rebuild, {});
+}
+
+void TForm1::RefreshFileList(bool rebuild, const std::function<void(int done, int total)> &progress)
+{
     ListView1->Clear();
     FolderScanRequest request;
     request.saveFolder = SaveFolder;
@@ -31,6 +37,7 @@ void TForm1::RefreshFileList(bool rebuild)
     request.window = ThumbnailWindowColour();
     request.readVideo = ReadVideo;
     request.videoFactsFile = VideoFactsCache::FileFor(SaveFolder);
+    request.progress = progress;
     QVector<ScannedFile> scanned = ScanSaveFolder(request);
 
     for (ScannedFile &file : scanned)
@@ -59,7 +66,8 @@ void TForm1::RefreshFileList(bool rebuild)
 
 void TForm1::ReloadFileList()
 {
-    RefreshFileList(false);
+    ScanProgressWindow progress;
+    RefreshFileList(false, [&progress](int done, int total) { progress.Report(done, total); });
 }
 
 QString TForm1::FormatSeconds(int seconds)

@@ -65,8 +65,8 @@ bool MayWrite(const QString &confirmed, const QString &target)
 // failed copy leaves no half-written target.
 void CopyFile(const QString &source, const QString &target)
 {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) {
+    QFile input;
+    if (!OpenForReading(input, source)) {
         ShowSaveFailure(target, input.errorString());
         return;
     }

@@ -204,6 +204,26 @@ private Q_SLOTS:
         QCOMPARE(Form1->ListView1->Selected(), 0);
     }
 
+    // A row left by a file deleted outside the program gives way to the new file of that name.
+    void snapshotReplacesTheRowOfAFileDeletedOutside()
+    {
+        m_window.Connect();
+        m_window.UseSaveFolder(QStringLiteral("deleted outside"));
+        Form1->ListView1->Clear();
+        Form1->ListView1->Add(TListItem{QStringLiteral("kept.jpg"), {{}, {}, {}, {}}, -1});
+        Form1->ListView1->Add(TListItem{QStringLiteral("Snapshot1.jpg"), {{}, {}, QStringLiteral("1 x 1 JPG"), {}}, -1});
+        SnapshotCounter = 1;
+        Form1->Rectangle->trigger();
+
+        Form1->ToolButton3->click();
+
+        QCOMPARE(Form1->ListView1->Count(), 2);
+        QCOMPARE(Form1->ListView1->Item(0).Caption, QStringLiteral("Snapshot1.jpg"));
+        QCOMPARE(Form1->ListView1->Item(0).SubItems.value(2), QStringLiteral("640 x 480 JPG"));
+        QCOMPARE(Form1->ListView1->Item(1).Caption, QStringLiteral("kept.jpg"));
+        QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("2 Images, 0 Videos"));
+    }
+
     void snapshotThatCannotBeWrittenAddsNothing()
     {
         m_window.Connect();

@@ -342,8 +342,11 @@ private Q_SLOTS:
         Form1->activateWindow();
         QTRY_VERIFY(Form1->isActiveWindow());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->Button1));
-        QTest::keyClick(Form1->Button1, Qt::Key_Space);
-        QTRY_VERIFY(FileManagerForm->isVisible());
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            FileManagerForm->hide();
+            QTest::keyClick(Form1->Button1, key);
+            QTRY_VERIFY2(FileManagerForm->isVisible(), qPrintable(QKeySequence(key).toString()));
+        }
         QCOMPARE(FileManagerForm->windowTitle(), QStringLiteral("FileManagerForm"));
         QCOMPARE(FileManagerForm->size(), QSize(581, 419));
 

@@ -263,6 +263,23 @@ private Q_SLOTS:
         Form1->ToolButton9->click();
     }
 
+    // The case: Videoclip1.avi was listed, then deleted outside the program.
+    void recordingReplacesTheRowOfAFileDeletedOutside()
+    {
+        m_window.Connect();
+        m_window.UseSaveFolder(QStringLiteral("deleted outside"));
+        Form1->ListView1->Clear();
+        Form1->ListView1->Add(TListItem{QStringLiteral("Videoclip1.avi"), {{}, QStringLiteral("1.00 MB - 00:00:05"), {}, {}}, -1});
+        Form1->ToolButton4->click();
+        QCOMPARE(Form1->ListView1->Count(), 1);
+        QCOMPARE(SubItem(0, 1), QStringLiteral("Recording"));
+        RunFor(500);
+        Form1->ToolButton9->click();
+        QCOMPARE(Form1->ListView1->Count(), 1);
+        CheckDoneRow(m_window.folder.filePath(QStringLiteral("deleted outside/Videoclip1.avi")));
+        QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("0 Images, 1 Videos"));
+    }
+
     void disconnectWhileRecording_data()
     {
         QTest::addColumn<int>("answer");

@@ -7,6 +7,7 @@
 #include "library/filelist/FolderScan.h"
 #include "library/filelist/Thumbnails.h"
 #include "library/filelist/VideoFactsCache.h"
+#include "library/ScanProgress.h"
 #include "library/VideoFileInfo.h"
 #include "platform/image/PictureFile.h"
 #include "platform/ui/Application.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -453,6 +455,47 @@ private Q_SLOTS:
                 QCOMPARE(scan.cacheFiles.keys(), scans[0].cacheFiles.keys());
                 QVERIFY(scan.cacheFiles == scans[0].cacheFiles);
             }
+    }
+
+    // Videos that take 200 ms each on one worker: the window comes up after
+    // half a second and follows the count, told on the calling thread.
+    void longScanShowsItsProgress()
+    {
+        const QString save = Folder(QStringLiteral("slow"));
+        for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.bmp")})
+            WritePicture(save, name, QSize(40, 30));
+        for (int index = 1; index <= 4; ++index)
+            WriteAll(save + QStringLiteral("/Videoclip%1.avi").arg(index), "not a video");
+        FolderScanRequest request;
+        request.saveFolder = save;
+        request.box = QSize(64, 64);
+        request.window = Qt::white;
+        request.workers = 1;
+        request.readVideo = [](const QString &, QImage *, qint64 &, int &, int &) {
+            QThread::msleep(200);
+            return false;
+        };
+        ScanProgressWindow window;
+        QList<QPair<int, int>> reports;
+        const QThread *caller = QThread::currentThread();
+        bool elsewhere = false;
+        bool shownEarly = false;
+        request.progress = [&](int done, int total) {
+            elsewhere = elsewhere || QThread::currentThread() != caller;
+            shownEarly = shownEarly || (window.isVisible() && reports.isEmpty());
+            reports << qMakePair(done, total);
+            window.Report(done, total);
+        };
+
+        QCOMPARE(ScanSaveFolder(request).size(), 7);
+
+        QVERIFY(!elsewhere && !shownEarly);
+        QVERIFY2(reports.size() >= 5, qPrintable(QString::number(reports.size())));
+        for (qsizetype index = 1; index < reports.size(); ++index)
+            QVERIFY(reports[index].first >= reports[index - 1].first && reports[index].second == 7);
+        QCOMPARE(reports.last(), qMakePair(7, 7));
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.Text(), QStringLiteral("Reading the save folder: 7 of 7 files"));
     }
 
     void videoFactsAreReadOnceUntilTheVideoChanges()

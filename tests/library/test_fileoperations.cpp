@@ -112,6 +112,8 @@ class TestFileOperations : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
+    // GLib reads the home and the data folder once: one for the whole run.
+    QTemporaryDir m_dataHome;
     QString m_folder;
     std::unique_ptr<TForm1> m_form;
 
@@ -124,14 +126,16 @@ private:
         QDir().mkpath(m_folder);
         for (const QString &name : names)
             WritePicture(m_folder + QLatin1Char('/') + name);
-        qputenv("XDG_DATA_HOME", m_home->filePath(QStringLiteral("data")).toUtf8());
+        const QString data = m_dataHome.filePath(QStringLiteral("data"));
+        QFile::remove(data);
+        QDir(data).removeRecursively();
         m_form = MakeMainWindow(m_folder);
         m_form->show();
         m_form->SpeedButton1->click();
         return *m_form;
     }
 
-    QString Trash() const { return m_home->filePath(QStringLiteral("data/Trash")); }
+    QString Trash() const { return m_dataHome.filePath(QStringLiteral("data/Trash")); }
 
     void Expect(const CommandRecord &record, Effect effect, const QString &path)
     {
@@ -160,6 +164,12 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("HOME", QFile::encodeName(m_dataHome.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.filePath(QStringLiteral("data"))));
+    }
+
     void cleanup()
     {
         m_form.reset();
@@ -300,7 +310,8 @@ private Q_SLOTS:
         QCOMPARE(Captions(*form.ListView1), QStringList{"Snapshot9.jpg"});
         QCOMPARE(form.ListView1->Selected(), 0);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].text.contains(path) && boxes[0].text.contains(QStringLiteral("has not been deleted")),
+        QVERIFY2(boxes[0].text.contains(path) && boxes[0].text.contains(QStringLiteral("has no trash"))
+                     && boxes[0].text.contains(QStringLiteral("has not been deleted")),
                  qPrintable(boxes[0].text));
         QCOMPARE(boxes[0].caption, QStringLiteral("Wrong"));
     }
@@ -309,7 +320,7 @@ private Q_SLOTS:
     void noTrashFolderRefusesWithoutLitter()
     {
         TForm1 &form = Open({"Snapshot1.jpg"});
-        const QString dataFile = m_home->filePath(QStringLiteral("data"));
+        const QString dataFile = m_dataHome.filePath(QStringLiteral("data"));
         QFile blocker(dataFile);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -343,6 +354,66 @@ private Q_SLOTS:
         QVERIFY(boxes[0].text.contains(QStringLiteral("no longer exists")));
         QVERIFY(!QDir(Trash() + QStringLiteral("/files")).exists()
                 || QDir(Trash() + QStringLiteral("/files")).isEmpty());
+    }
+
+    // Latin-1 from old media: listed, and every command reaches the same bytes.
+    void nameThatIsNoUtf8()
+    {
+        TForm1 *form = nullptr;
+        const QByteArray latin1Name("caf\xE9.jpg");
+        {
+            QTemporaryDir staging;
+            const QString utf8Path = staging.filePath(QStringLiteral("cafe.jpg"));
+            WritePicture(utf8Path);
+            form = &Open({"Snapshot1.jpg"});
+            QVERIFY(::rename(QFile::encodeName(utf8Path).constData(),
+                             (QFile::encodeName(m_folder) + '/' + latin1Name).constData())
+                    == 0);
+        }
+        form->RefreshFileList(false);
+        const QByteArray realPath = QFile::encodeName(m_folder) + '/' + latin1Name;
+        QCOMPARE(form->StatusBar1->PanelText(2), QStringLiteral("2 Images, 0 Videos"));
+        const QString caption = FileNameFromBytes(latin1Name);
+        const int row = RowOf(*form->ListView1, caption);
+        QVERIFY(row >= 0);
+        QCOMPARE(form->ListView1->Item(row).SubItems.value(2), QStringLiteral("48 x 32 JPG"));
+        ClickRow(*form, row);
+
+        QList<QUrl> urls;
+        SetShellRecorder([&urls](const QUrl &url) {
+            urls << url;
+            return true;
+        });
+        form->SpeedButton8->click();
+        SetShellRecorder({});
+        QCOMPARE(urls.size(), 1);
+        QVERIFY2(urls[0].toEncoded().endsWith("/caf%E9.jpg"), urls[0].toEncoded().constData());
+        {
+            CommandRecorders recorders;
+            form->Openwith1->trigger();
+            form->SpeedButton5->click();
+            QCOMPARE(recorders.record.openedWith.size(), 1);
+            QCOMPARE(FileNameBytes(recorders.record.openedWith[0]), realPath);
+            QCOMPARE(recorders.record.started.size(), 1);
+            QCOMPARE(FileNameBytes(recorders.record.started[0].last()), realPath);
+        }
+        // A program started with the name gets the bytes on the disk.
+        const QString copy = m_folder + QStringLiteral("/copy.jpg");
+        QVERIFY(StartProgram(FindProgram(QStringLiteral("cp")), {FileNameFromBytes(realPath), copy}));
+        QFile original;
+        QVERIFY(OpenForReading(original, FileNameFromBytes(realPath)));
+        const QByteArray picture = original.readAll();
+        QTRY_COMPARE(ReadAll(copy), picture);
+
+        // Delete into the real trash.
+        QList<MessageBoxRequest> boxes;
+        RecordBoxes(boxes);
+        form->SpeedButton2->click();
+        SetMessageBoxResponder({});
+        QVERIFY2(boxes.isEmpty(), boxes.isEmpty() ? "" : qPrintable(boxes[0].text));
+        QVERIFY(::access(realPath.constData(), F_OK) != 0);
+        QVERIFY(::access((QFile::encodeName(Trash()) + "/files/" + latin1Name).constData(), F_OK) == 0);
+        QVERIFY(!Captions(*form->ListView1).contains(caption));
     }
 
     void saveFolderButtonOpensTheFolderShown()

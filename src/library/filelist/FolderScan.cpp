@@ -6,10 +6,14 @@
 #include "platform/image/PictureBlock.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -198,6 +202,41 @@ void KeepVideoFacts(const FolderScanRequest &request, const QVector<PendingFile>
         now.Save(request.videoFactsFile, request.saveFolder);
 }
 
+// Workers that say when they are done, so that a watcher wakes at once.
+class WorkersDone
+{
+public:
+    void OneDone()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_done;
+        }
+        m_changed.notify_all();
+    }
+
+    // True when all are done, false when the time ran out first.
+    bool WaitFor(int workers, std::chrono::milliseconds time)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, time, [&] { return m_done == workers; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_done = 0;
+};
+
+void ReportProgress(const std::function<void(int, int)> &progress, const std::atomic<int> &filesDone, int total,
+                    WorkersDone &finished, int workers)
+{
+    do
+        progress(filesDone, total);
+    while (!finished.WaitFor(workers, std::chrono::milliseconds(100)));
+    progress(total, total);
+}
+
 } // namespace
 
 QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
@@ -209,9 +248,11 @@ QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
     QVector<ScannedFile> scanned(files.size());
     PictureBlock thumbnails(request.box, files.size());
     std::atomic<size_t> nextGroup{0};
+    std::atomic<int> filesDone{0};
     auto work = [&] {
         for (size_t group = nextGroup++; group < groups.size(); group = nextGroup++)
             for (const int index : groups[group]) {
+                const auto counted = qScopeGuard([&] { ++filesDone; });
                 const std::optional<FileStatus> status =
                     ReadFileStatus(request.saveFolder + QLatin1Char('/') + files[index].name);
                 if (!status || !status->isFile)
@@ -227,9 +268,16 @@ QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
     const int workers = std::max(1, std::min(request.workers > 0 ? request.workers : ScanWorkerCount(),
                                              int(groups.size())));
     std::vector<std::thread> pool;
-    for (int worker = 1; worker < workers; ++worker)
-        pool.emplace_back(work);
-    work();
+    WorkersDone finished;
+    for (int worker = request.progress ? 0 : 1; worker < workers; ++worker)
+        pool.emplace_back([&] {
+            work();
+            finished.OneDone();
+        });
+    if (request.progress)
+        ReportProgress(request.progress, filesDone, int(files.size()), finished, workers);
+    else
+        work();
     for (std::thread &thread : pool)
         thread.join();
     KeepVideoFacts(request, files, learned, known);

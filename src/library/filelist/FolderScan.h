@@ -29,6 +29,9 @@ struct FolderScanRequest
     // rebuilding, written when they changed); none are kept when empty.
     QString videoFactsFile;
     int workers = 0;        // 0: ScanWorkerCount()
+    // When given, the calling thread only watches the workers and tells the
+    // files looked at so far and the files in all, every tenth of a second.
+    std::function<void(int done, int total)> progress;
 };
 
 struct ScannedFile

@@ -55,7 +55,7 @@ bool ReplaceFile(const QString &path, const QByteArray &bytes)
     bool written = file.write(bytes) == bytes.size();
     file.close();
     written = written && file.error() == QFileDevice::NoError;
-    if (written && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0)
+    if (written && std::rename(QFile::encodeName(temporary).constData(), FileNameBytes(path).constData()) == 0)
         return true;
     QFile::remove(temporary);
     return false;

@@ -1,4 +1,5 @@
 #include "platform/capture/GstSupport.h"
+#include "platform/ui/SysUtils.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ GstClockTime CurrentRunningTime(GstElement *pipeline)
 QString FileUri(const QString &path)
 {
     EnsureGstreamer();
-    const QByteArray local = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray local = FileNameBytes(QFileInfo(path).absoluteFilePath());
     GError *rawError = nullptr;
     GCharPtr uri(gst_filename_to_uri(local.constData(), &rawError));
     GErrorPtr error(rawError);

@@ -12,6 +12,8 @@ namespace {
 
 constexpr qint64 kBmpFileHeaderSize = 14;
 constexpr quint32 BI_RGB = 0;
+constexpr quint32 BI_RLE8 = 1;
+constexpr quint32 BI_RLE4 = 2;
 constexpr quint32 BI_BITFIELDS = 3;
 constexpr quint32 BI_ALPHABITFIELDS = 6;
 
@@ -71,6 +73,12 @@ struct BmpLayout
     qint64 stride = 0;
 };
 
+bool IsRunLength(const BmpLayout &layout)
+{
+    return (layout.compression == BI_RLE8 && layout.bitCount == 8)
+        || (layout.compression == BI_RLE4 && layout.bitCount == 4);
+}
+
 bool IsKnownInfoHeaderSize(quint32 size)
 {
     return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
@@ -119,8 +127,10 @@ void ReadInfoHeader(const QByteArray &head, quint32 headerSize, BmpLayout &layou
     case 2:
     case 4:
     case 8:
-        if (layout.compression != BI_RGB)
+        if (layout.compression != BI_RGB && !IsRunLength(layout))
             Fail(QStringLiteral("Unsupported BMP compression %1").arg(layout.compression));
+        if (IsRunLength(layout) && layout.topDown)
+            Fail(QStringLiteral("A run-length BMP picture cannot be stored top-down"));
         layout.paletteEntries = 1 << layout.bitCount;
         if (colorsUsed != 0 && colorsUsed < quint32(layout.paletteEntries))
             layout.paletteEntries = int(colorsUsed);
@@ -172,7 +182,10 @@ BmpLayout ReadLayout(const QByteArray &head, qint64 fileSize)
     layout.pixelOffset = Read32(head, 10);
     layout.stride = (layout.width * layout.bitCount + 31) / 32 * 4;
     const qint64 lastRowBytes = (layout.width * layout.bitCount + 7) / 8;
-    const qint64 pixelEnd = layout.pixelOffset + layout.stride * (layout.height - 1) + lastRowBytes;
+    // Runs take as many bytes as they take; the decoder checks them as it goes.
+    const qint64 pixelEnd = IsRunLength(layout)
+        ? layout.pixelOffset + 2
+        : layout.pixelOffset + layout.stride * (layout.height - 1) + lastRowBytes;
     if (paletteEnd > fileSize || layout.pixelOffset < afterHeader || pixelEnd > fileSize)
         Fail(QStringLiteral("The BMP file is cut short"));
     return layout;
@@ -217,6 +230,97 @@ void ReadBgrRow(const uchar *source, QRgb *target, qint64 width)
         target[x] = qRgb(source[2], source[1], source[0]);
 }
 
+// Run-length data, rows from the bottom: pairs of a count and an index (two
+// alternating indexes for 4 bits), or a 0 and an escape: end of row, end of
+// picture, a jump, or indexes stored as they are. Pixels the data never
+// reaches keep the palette's first colour; runs past a row's end are cut.
+class RunLengthReader
+{
+public:
+    RunLengthReader(const QByteArray &file, const BmpLayout &layout, const QVector<QRgb> &palette, QImage &picture)
+        : m_data(reinterpret_cast<const uchar *>(file.constData())), m_size(file.size()),
+          m_at(layout.pixelOffset), m_layout(layout), m_palette(palette), m_picture(picture)
+    {
+    }
+
+    void Read()
+    {
+        m_picture.fill(m_palette[0]);
+        while (m_y < m_layout.height) {
+            const int count = Next();
+            const int value = Next();
+            if (count > 0)
+                Run(count, [&](int index) { return Nibble(value, index); });
+            else if (value == 0)
+                NextRow();
+            else if (value == 1)
+                return;
+            else if (value == 2)
+                Jump();
+            else
+                Absolute(value);
+        }
+    }
+
+private:
+    int Next()
+    {
+        if (m_at >= m_size)
+            Fail(QStringLiteral("The BMP file is cut short"));
+        return m_data[m_at++];
+    }
+
+    int Nibble(int byte, int index) const
+    {
+        if (m_layout.bitCount == 8)
+            return byte;
+        return index % 2 == 0 ? byte >> 4 : byte & 0x0F;
+    }
+
+    template <class IndexAt>
+    void Run(int count, IndexAt indexAt)
+    {
+        for (int index = 0; index < count; ++index, ++m_x)
+            if (m_x < m_layout.width)
+                Row()[m_x] = m_palette[indexAt(index)];
+    }
+
+    QRgb *Row() { return reinterpret_cast<QRgb *>(m_picture.scanLine(int(m_layout.height - 1 - m_y))); }
+
+    void NextRow()
+    {
+        m_x = 0;
+        ++m_y;
+    }
+
+    void Jump()
+    {
+        m_x += Next();
+        m_y += Next();
+    }
+
+    void Absolute(int count)
+    {
+        const int bytes = m_layout.bitCount == 8 ? count : (count + 1) / 2;
+        if (m_at + bytes > m_size)
+            Fail(QStringLiteral("The BMP file is cut short"));
+        const uchar *stored = m_data + m_at;
+        Run(count, [&](int index) {
+            return m_layout.bitCount == 8 ? stored[index] : Nibble(stored[index / 2], index);
+        });
+        m_at += bytes + bytes % 2;
+    }
+
+    const uchar *m_data;
+    qint64 m_size;
+    qint64 m_at;
+    const BmpLayout &m_layout;
+    const QVector<QRgb> &m_palette;
+    QImage &m_picture;
+    qint64 m_x = 0;
+    qint64 m_y = 0;
+};
+
 } // namespace
 
 bool IsPictureSizeAllowed(qint64 width, qint64 height)
@@ -256,6 +360,10 @@ QImage ReadBmp(const QByteArray &file)
         palette = ReadPalette(file, layout);
     const Channel channels[3] = {Channel(layout.masks[0]), Channel(layout.masks[1]), Channel(layout.masks[2])};
 
+    if (IsRunLength(layout)) {
+        RunLengthReader(file, layout, palette, picture).Read();
+        return picture;
+    }
     const auto *pixels = reinterpret_cast<const uchar *>(file.constData()) + layout.pixelOffset;
     for (qint64 y = 0; y < layout.height; ++y) {
         const qint64 storedRow = layout.topDown ? y : layout.height - 1 - y;

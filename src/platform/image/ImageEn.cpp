@@ -31,8 +31,8 @@ QString NotAPictureText(const QString &path)
 // The signature is checked before anything more than the header is read.
 QByteArray ReadPictureFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenForReading(file, path))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     QByteArray bytes = file.read(kHeaderBytes);
     if (PictureFormatOfData(bytes) == PictureFormat::Unknown)
@@ -120,7 +120,7 @@ std::optional<QSize> PictureSizeFromHeader(const QString &path)
 {
     // One opening for both the format and the size: a scan asks this of every picture.
     const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(
-        std::fopen(QFile::encodeName(path).constData(), "rb"), std::fclose);
+        std::fopen(FileNameBytes(path).constData(), "rb"), std::fclose);
     if (!file)
         return std::nullopt;
     QByteArray head(kHeaderBytes, Qt::Uninitialized);

@@ -5,9 +5,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -81,6 +84,75 @@ bool HoldsDataForDeclaredSize(const jpeg_decompress_struct &info, size_t dataByt
     return qint64(dataBytes) >= largestBlockCount / kBlocksPerDataByteAtMost;
 }
 
+// The data from the first scan up to the end marker: whatever follows the
+// marker is not part of the picture. Inside scans a 0xFF byte is always
+// followed by 0x00 or a restart marker, so the first end marker found is the
+// end of the picture.
+size_t DataBytesBeforeEnd(const jpeg_decompress_struct &info)
+{
+    const JOCTET *data = info.src->next_input_byte;
+    const size_t size = info.src->bytes_in_buffer;
+    for (size_t index = 0; index + 1 < size; ++index)
+        if (data[index] == 0xFF && data[index + 1] == JPEG_EOI)
+            return index;
+    return size;
+}
+
+// What the decoder keeps of the whole picture at once: the coefficients of
+// every block, for a progressive file; a sequential one is decoded a band of
+// rows at a time.
+qint64 WholePictureBytes(const jpeg_decompress_struct &info)
+{
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
+        return 0;
+    qint64 bytes = 0;
+    for (int index = 0; index < info.num_components; ++index) {
+        const jpeg_component_info &component = info.comp_info[index];
+        const qint64 columns = (qint64(info.image_width) * component.h_samp_factor
+                                + qint64(info.max_h_samp_factor) * 8 - 1)
+            / (qint64(info.max_h_samp_factor) * 8);
+        const qint64 rows = (qint64(info.image_height) * component.v_samp_factor
+                             + qint64(info.max_v_samp_factor) * 8 - 1)
+            / (qint64(info.max_v_samp_factor) * 8);
+        bytes += (columns + component.h_samp_factor) * (rows + component.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+// The memory the decoders' whole-picture buffers may hold together. A
+// decode waits until its share is free, so a folder of large progressive
+// files is decoded a few at a time whatever the number of workers.
+class DecodeMemory
+{
+public:
+    void Take(qint64 bytes)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_freed.wait(lock, [&] { return m_taken + bytes <= kMaxDecodeMemory; });
+        m_taken += bytes;
+    }
+
+    void Give(qint64 bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_taken -= bytes;
+        }
+        m_freed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    qint64 m_taken = 0;
+};
+
+DecodeMemory &SharedDecodeMemory()
+{
+    static DecodeMemory memory;
+    return memory;
+}
+
 // Smallest eighth-scale that keeps the picture at least twice the size it gets
 // fitted into the box, so that the linear resample after it still sees every
 // source pixel.
@@ -98,6 +170,20 @@ unsigned ScaleNumerator(const jpeg_decompress_struct &info, QSize fitBox)
     return 8;
 }
 
+// Ink to light, in place, four bytes a pixel. Adobe's programs store the inks
+// inverted (0 for full ink), and so do the files that carry their marker.
+void CmykRowToRgb(JSAMPROW row, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+        const int c = inverted ? row[0] : 255 - row[0];
+        const int m = inverted ? row[1] : 255 - row[1];
+        const int y = inverted ? row[2] : 255 - row[2];
+        const int k = inverted ? row[3] : 255 - row[3];
+        const QRgb pixel = qRgb(c * k / 255, m * k / 255, y * k / 255);
+        std::memcpy(row, &pixel, sizeof pixel);
+    }
+}
+
 struct DecodeRequest
 {
     const QByteArray *file;
@@ -107,7 +193,7 @@ struct DecodeRequest
 };
 
 // False with the reason filled in when the file cannot be decoded.
-bool Decode(const DecodeRequest &request, char *reason)
+bool DecodeWithin(const DecodeRequest &request, char *reason, qint64 &memoryTaken)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -120,6 +206,8 @@ bool Decode(const DecodeRequest &request, char *reason)
         return false;
     }
     jpeg_create_decompress(&info);
+    // A backstop: the decoder refuses rather than grow its buffers past it.
+    info.mem->max_memory_to_use = long(kMaxDecodeMemory);
     info.progress = &progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(request.file->constData()),
                  static_cast<unsigned long>(request.file->size()));
@@ -130,12 +218,18 @@ bool Decode(const DecodeRequest &request, char *reason)
         jpeg_destroy_decompress(&info);
         return false;
     }
-    if (!HoldsDataForDeclaredSize(info, info.src->bytes_in_buffer))
+    if (!HoldsDataForDeclaredSize(info, DataBytesBeforeEnd(info)))
         Refuse(reinterpret_cast<j_common_ptr>(&info), "The JPEG file ends long before its picture");
+    const qint64 wholePicture = WholePictureBytes(info);
+    if (wholePicture > kMaxDecodeMemory)
+        Refuse(reinterpret_cast<j_common_ptr>(&info), "The JPEG picture needs too much memory to decode");
+    SharedDecodeMemory().Take(wholePicture);
+    memoryTaken = wholePicture;
     *request.sourceSize = QSize(int(info.image_width), int(info.image_height));
     info.scale_num = ScaleNumerator(info, request.fitBox);
     info.scale_denom = 8;
-    info.out_color_space = JCS_EXT_BGRX;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
 
     *request.picture = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
@@ -148,10 +242,20 @@ bool Decode(const DecodeRequest &request, char *reason)
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = request.picture->scanLine(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk)
+            CmykRowToRgb(row, info.output_width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
+}
+
+bool Decode(const DecodeRequest &request, char *reason)
+{
+    qint64 memoryTaken = 0;
+    const bool decoded = DecodeWithin(request, reason, memoryTaken);
+    SharedDecodeMemory().Give(memoryTaken);
+    return decoded;
 }
 
 struct EncodeRequest
@@ -204,7 +308,8 @@ bool ReadHeaderFromFile(std::FILE *stream, QSize *size)
     jpeg_read_header(&info, TRUE);
     // Only these convert to RGB; anything else is left to the decoder to refuse.
     const bool convertible = info.jpeg_color_space == JCS_GRAYSCALE || info.jpeg_color_space == JCS_YCbCr
-        || info.jpeg_color_space == JCS_RGB;
+        || info.jpeg_color_space == JCS_RGB || info.jpeg_color_space == JCS_CMYK
+        || info.jpeg_color_space == JCS_YCCK;
     *size = QSize(int(info.image_width), int(info.image_height));
     jpeg_destroy_decompress(&info);
     return convertible;
@@ -226,7 +331,7 @@ QImage ReadJpeg(const QByteArray &file, QSize fitBox, QSize *sourceSize)
 
 std::optional<QSize> ReadJpegSize(const QString &path)
 {
-    std::FILE *stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+    std::FILE *stream = std::fopen(FileNameBytes(path).constData(), "rb");
     if (!stream)
         return std::nullopt;
     const std::optional<QSize> size = ReadJpegSize(stream);

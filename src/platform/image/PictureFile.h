@@ -23,12 +23,16 @@ bool IsPictureSizeAllowed(qint64 width, qint64 height);
 // this many 8 x 8 blocks, are refused before the decoder spends time or memory.
 constexpr int kMaxProgressiveScans = 100;
 constexpr qint64 kBlocksPerDataByteAtMost = 64;
+// The most a JPEG decode may keep of the whole picture at once (a progressive
+// file's coefficients: 24 megapixels of 4:2:0 fit), and the most all decodes
+// running at once may keep together; a file over it is refused.
+constexpr qint64 kMaxDecodeMemory = qint64(96) << 20;
 
 enum class PictureFormat { Unknown, Bmp, Jpeg };
 PictureFormat PictureFormatOfData(const QByteArray &head);
 
 // BMP: 1, 4, 8 bit palettes, 16, 24 and 32 bit, bottom-up or top-down,
-// uncompressed or with bit fields.
+// uncompressed, run-length (4 and 8 bit) or with bit fields.
 QImage ReadBmp(const QByteArray &file);
 // The size as the header gives it, when the header passes every check that
 // ReadBmp makes (so ReadBmp on the same bytes would succeed).
@@ -36,7 +40,7 @@ std::optional<QSize> ReadBmpSize(const QByteArray &head, qint64 fileSize);
 // The picture as a 24-bit bottom-up BMP file.
 QByteArray WriteBmp(const QImage &picture);
 
-// JPEG through libjpeg. Given the box the picture will be fitted into, the
+// JPEG through libjpeg, grey, colour or ink (CMYK and YCCK). Given the box the picture will be fitted into, the
 // decoder may scale down in eighths while decoding, never below twice the
 // fitted size; sourceSize receives the size stored in the file.
 QImage ReadJpeg(const QByteArray &file, QSize fitBox = {}, QSize *sourceSize = nullptr);

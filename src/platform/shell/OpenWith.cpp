@@ -2,6 +2,7 @@
 #include "platform/shell/StandIn.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SysUtils.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -89,7 +90,7 @@ bool LaunchApplication(const QString &applicationId, const QString &path, QStrin
             *error = QStringLiteral("The application %1 is not installed.").arg(applicationId);
         return false;
     }
-    const FileHandle file(g_file_new_for_path(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData()));
+    const FileHandle file(g_file_new_for_path(FileNameBytes(QFileInfo(path).absoluteFilePath()).constData()));
     GList files{file.get(), nullptr, nullptr};
     GError *failure = nullptr;
     const bool launched = g_app_info_launch(application.get(), &files, nullptr, &failure);

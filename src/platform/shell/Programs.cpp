@@ -1,8 +1,12 @@
 #include "platform/shell/Programs.h"
 #include "platform/shell/StandIn.h"
+#include "platform/ui/SysUtils.h"
 
-#include <QProcess>
 #include <QStandardPaths>
+
+#include <glib.h>
+
+#include <vector>
 
 namespace {
 
@@ -15,11 +19,26 @@ QString FindProgram(const QString &name)
     return QStandardPaths::findExecutable(name);
 }
 
+// Each argument goes over as the bytes it names, so a file name that is no
+// UTF-8 reaches the program as it stands on the disk.
 bool StartProgram(const QString &program, const QStringList &arguments)
 {
     if (StandIn<ProgramStandIn>())
         return StandIn<ProgramStandIn>()(program, arguments);
-    return QProcess::startDetached(program, arguments);
+    std::vector<QByteArray> bytes{FileNameBytes(program)};
+    for (const QString &argument : arguments)
+        bytes.push_back(FileNameBytes(argument));
+    std::vector<gchar *> argv;
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    GError *error = nullptr;
+    // Without a process id to keep, GLib leaves the program to run on its own.
+    const bool started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                                       nullptr, &error);
+    if (error)
+        g_error_free(error);
+    return started;
 }
 
 void SetProgramRecorder(ProgramRecorder recorder)

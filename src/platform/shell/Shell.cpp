@@ -1,5 +1,6 @@
 #include "platform/shell/Shell.h"
 #include "platform/shell/StandIn.h"
+#include "platform/ui/SysUtils.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -20,13 +21,22 @@ bool IsLink(const QString &text)
     return false;
 }
 
+// A name that is no UTF-8 goes into the link as its own bytes, escaped.
+QUrl LocalFileUrl(const QString &path)
+{
+    const QByteArray bytes = FileNameBytes(path);
+    if (bytes == path.toUtf8())
+        return QUrl::fromLocalFile(path);
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"));
+}
+
 } // namespace
 
 bool ShellOpen(const QString &pathOrLink)
 {
     if (IsLink(pathOrLink))
         return ShellOpenUrl(QUrl(pathOrLink, QUrl::TolerantMode));
-    return ShellOpenUrl(QUrl::fromLocalFile(QFileInfo(pathOrLink).absoluteFilePath()));
+    return ShellOpenUrl(LocalFileUrl(QFileInfo(pathOrLink).absoluteFilePath()));
 }
 
 bool ShellOpenUrl(const QUrl &url)

@@ -1,34 +1,44 @@
 #include "platform/shell/Trash.h"
 #include "platform/shell/StandIn.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include "platform/ui/SysUtils.h"
+
+#include <gio/gio.h>
+
+#include <memory>
 
 namespace {
 
 struct TrashStandIn { using Function = TrashRecorder; };
 
+struct GObjectRelease
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+QString RefusalReason(const GError &error)
+{
+    if (g_error_matches(&error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
+        return QStringLiteral("The drive that holds the file has no trash, and none can be made there.");
+    return QString::fromUtf8(error.message);
+}
+
 } // namespace
 
+// GIO writes the origin escaped as the trash's readers expect it, and on
+// another drive uses or makes that drive's own trash.
 TrashResult MoveToTrash(const QString &path)
 {
     if (StandIn<TrashStandIn>())
         return StandIn<TrashStandIn>()(path);
-    const QFileInfo file(path);
-    if (!file.exists() && !file.isSymLink())
-        return {TrashResult::Outcome::Missing, QString()};
-    // The home trash lives in the user's data folder, which a new account may
-    // not have yet. Without that folder Qt finds no trash and makes its
-    // "files" and "info" folders in the current folder instead.
-    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!QDir().mkpath(dataFolder))
-        return {TrashResult::Outcome::Refused, QStringLiteral("There is no trash: %1 cannot be made.").arg(dataFolder)};
-    QFile trashed(path);
-    if (trashed.moveToTrash())
+    const std::unique_ptr<GFile, GObjectRelease> file(g_file_new_for_path(FileNameBytes(path).constData()));
+    GError *error = nullptr;
+    if (g_file_trash(file.get(), nullptr, &error))
         return {TrashResult::Outcome::Moved, QString()};
-    return {TrashResult::Outcome::Refused, trashed.errorString()};
+    const std::unique_ptr<GError, decltype(&g_error_free)> failure(error, g_error_free);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND))
+        return {TrashResult::Outcome::Missing, QString()};
+    return {TrashResult::Outcome::Refused, RefusalReason(*error)};
 }
 
 void SetTrashRecorder(TrashRecorder recorder)

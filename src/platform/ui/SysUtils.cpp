@@ -160,6 +160,34 @@ FileStatus StatusOf(const struct stat &status)
                       nanoseconds(status.st_ctim)};
 }
 
+constexpr char16_t kFirstEscapedByte = 0xDC80;
+
+// The length of the valid UTF-8 sequence at the start of bytes, 0 when none.
+qsizetype Utf8SequenceLength(const uchar *bytes, qsizetype available)
+{
+    const uchar lead = bytes[0];
+    if (lead < 0x80)
+        return 1;
+    const qsizetype length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || length > available)
+        return 0;
+    for (qsizetype index = 1; index < length; ++index)
+        if ((bytes[index] & 0xC0) != 0x80)
+            return 0;
+    // No overlong forms, no surrogates, nothing past U+10FFFF.
+    const uchar second = bytes[1];
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90)
+        || (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
+bool IsEscapedByte(QChar character)
+{
+    return character.unicode() >= kFirstEscapedByte && character.unicode() <= kFirstEscapedByte + 0x7F;
+}
+
 struct OpenFile
 {
     int descriptor;
@@ -172,17 +200,68 @@ struct OpenFile
 
 } // namespace
 
+QString FileNameFromBytes(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    QString name;
+    qsizetype validFrom = 0;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qsizetype length = Utf8SequenceLength(data + at, bytes.size() - at);
+        if (length > 0) {
+            at += length;
+            continue;
+        }
+        name += QString::fromUtf8(bytes.constData() + validFrom, at - validFrom);
+        name += QChar(char16_t(kFirstEscapedByte + data[at] - 0x80));
+        validFrom = ++at;
+    }
+    if (validFrom == 0)
+        return QString::fromUtf8(bytes);
+    return name + QString::fromUtf8(bytes.constData() + validFrom, at - validFrom);
+}
+
+QByteArray FileNameBytes(const QString &name)
+{
+    QByteArray bytes;
+    qsizetype validFrom = 0;
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        // A low surrogate after a high one is half of a real character.
+        if (!IsEscapedByte(name[at]) || (at > 0 && name[at - 1].isHighSurrogate()))
+            continue;
+        bytes += QStringView(name).mid(validFrom, at - validFrom).toUtf8();
+        bytes += char(name[at].unicode() - kFirstEscapedByte + 0x80);
+        validFrom = at + 1;
+    }
+    if (validFrom == 0)
+        return name.toUtf8();
+    return bytes + QStringView(name).mid(validFrom).toUtf8();
+}
+
+bool OpenForReading(QFile &file, const QString &path)
+{
+    const int descriptor = ::open(FileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        file.setFileName(path);
+        return file.open(QIODevice::ReadOnly);
+    }
+    if (file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(descriptor);
+    return false;
+}
+
 std::optional<FileStatus> ReadFileStatus(const QString &path)
 {
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(FileNameBytes(path).constData(), &status) != 0)
         return std::nullopt;
     return StatusOf(status);
 }
 
 std::optional<QByteArray> ReadSmallFile(const QString &path, qint64 maxSize, FileStatus &status)
 {
-    const OpenFile file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    const OpenFile file{::open(FileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC)};
     const int descriptor = file.descriptor;
     if (descriptor < 0)
         return std::nullopt;
@@ -209,12 +288,12 @@ std::optional<QByteArray> ReadSmallFile(const QString &path, qint64 maxSize, Fil
 QStringList ReadFolderNames(const QString &folder)
 {
     QStringList names;
-    const std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(QFile::encodeName(folder).constData()), closedir);
+    const std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(FileNameBytes(folder).constData()), closedir);
     if (!listing)
         return names;
     while (const dirent *entry = readdir(listing.get())) {
         if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-            names << QFile::decodeName(entry->d_name);
+            names << FileNameFromBytes(QByteArray(entry->d_name));
     }
     return names;
 }

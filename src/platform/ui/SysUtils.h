@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,14 @@ TDateTime Now();
 void SetNowSource(std::function<TDateTime()> source);
 TDateTime ToDateTime(const QDateTime &dateTime);
 QDateTime FromDateTime(TDateTime value);
+
+// A file name is bytes. Those of a name that is no valid UTF-8 (Latin-1 from
+// old media) each become the lone surrogate U+DC80 + byte, so the name can be
+// shown (those bytes as replacement marks) and turned back into the same bytes.
+QString FileNameFromBytes(const QByteArray &bytes);
+QByteArray FileNameBytes(const QString &name);
+// Opens a file named as above for reading; false when it cannot be opened.
+bool OpenForReading(QFile &file, const QString &path);
 
 // One look at a file, links followed: whether it is a plain file, its size,
 // its last write and the last change of its inode (nanoseconds since the

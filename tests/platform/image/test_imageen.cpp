@@ -14,6 +14,9 @@
 #include <QtEndian>
 
 #include <array>
+#include <cstdio>
+
+#include <jpeglib.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +85,44 @@ void PutPixel(QByteArray &row, const BmpLayout &layout, int x, int index)
     }
 }
 
+// Bottom row first; every row holds runs for its first two pixels, then its
+// other pixels stored as they are (padded to an even count of bytes) and an
+// end of row; the picture ends with its end marker.
+QByteArray RunLengthPixels(const BmpLayout &layout, int width, int height)
+{
+    const bool fourBits = layout.bitCount == 4;
+    QByteArray data;
+    for (int y = height - 1; y >= 0; --y) {
+        const int first = ColourIndexAt(layout, 0, y);
+        const int second = ColourIndexAt(layout, 1, y);
+        // Four bits: one run of the two colours alternating.
+        data += char(fourBits ? 2 : 1);
+        data += char(fourBits ? first << 4 | second : first);
+        if (!fourBits) {
+            data += char(1);
+            data += char(second);
+        }
+        const int stored = width - 2;
+        data += char(0);
+        data += char(stored);
+        QByteArray pixels;
+        for (int x = 2; x < width; ++x) {
+            const int index = ColourIndexAt(layout, x, y);
+            if (!fourBits)
+                pixels += char(index);
+            else if (x % 2 == 0)
+                pixels += char(index << 4);
+            else
+                pixels[pixels.size() - 1] = char(pixels[pixels.size() - 1] | index);
+        }
+        if (pixels.size() % 2)
+            pixels += char(0);
+        data += pixels;
+        data += QByteArray("\0\0", 2);
+    }
+    return data + QByteArray("\0\1", 2);
+}
+
 // A hand-made BMP file whose pixels are ExpectedPixel.
 QByteArray MakeBmp(const BmpLayout &layout, int width, int height)
 {
@@ -119,6 +160,12 @@ QByteArray MakeBmp(const BmpLayout &layout, int width, int height)
         file[at] = char(qBlue(colour));
         file[at + 1] = char(qGreen(colour));
         file[at + 2] = char(qRed(colour));
+    }
+    if (layout.compression == 1 || layout.compression == 2) {
+        file.truncate(pixelOffset);
+        file += RunLengthPixels(layout, width, height);
+        Put32(file, 2, quint32(file.size()));
+        return file;
     }
     for (int y = 0; y < height; ++y) {
         QByteArray row(stride, '\0');
@@ -166,10 +213,59 @@ QByteArray JpegOf(const QImage &picture)
     return WriteJpeg(picture, 80);
 }
 
-// A JPEG whose frame header claims another size.
+// The inks of the picture, black drawn out as far as it goes.
+QByteArray CmykOf(const QImage &picture, bool inverted)
+{
+    QByteArray inks;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const int light = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel), 1});
+            for (const int ink : {255 * (light - qRed(pixel)) / light, 255 * (light - qGreen(pixel)) / light,
+                                  255 * (light - qBlue(pixel)) / light, 255 - light})
+                inks += char(inverted ? 255 - ink : ink);
+        }
+    return inks;
+}
+
+// A CMYK JPEG as print programs write it: stored as CMYK or YCCK; with
+// Adobe's marker the inks are stored inverted, as Adobe's programs do.
+QByteArray InkJpeg(const QImage &picture, J_COLOR_SPACE stored, bool adobe)
+{
+    const QByteArray inks = CmykOf(picture, adobe);
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *output = nullptr;
+    unsigned long outputSize = 0;
+    jpeg_mem_dest(&info, &output, &outputSize);
+    info.image_width = JDIMENSION(picture.width());
+    info.image_height = JDIMENSION(picture.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    info.write_Adobe_marker = adobe;
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto row = reinterpret_cast<JSAMPROW>(const_cast<char *>(inks.constData()))
+            + qsizetype(info.next_scanline) * picture.width() * 4;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray file(reinterpret_cast<const char *>(output), qsizetype(outputSize));
+    std::free(output);
+    return file;
+}
+
+// A JPEG whose frame header (sequential or progressive) claims another size.
 QByteArray WithFrameSize(QByteArray jpeg, int width, int height)
 {
-    const int frame = jpeg.indexOf("\xFF\xC0");
+    const int sequential = jpeg.indexOf("\xFF\xC0");
+    const int frame = sequential >= 0 ? sequential : jpeg.indexOf("\xFF\xC2");
     qToBigEndian(quint16(height), jpeg.data() + frame + 5);
     qToBigEndian(quint16(width), jpeg.data() + frame + 7);
     return jpeg;
@@ -177,12 +273,14 @@ QByteArray WithFrameSize(QByteArray jpeg, int width, int height)
 
 // A progressive JPEG by libjpeg's own cjpeg (10 scans); with extraScans its
 // last scan comes again that many times, which libjpeg decodes with a warning.
-QByteArray ProgressiveJpeg(const QTemporaryDir &folder, int extraScans)
+QByteArray ProgressiveJpeg(const QTemporaryDir &folder, int extraScans, const QImage &picture = Gradient(64, 48),
+                           const QStringList &options = {})
 {
-    const QString source = WriteFile(folder, QStringLiteral("source.bmp"), WriteBmp(Gradient(64, 48)));
+    const QString source = WriteFile(folder, QStringLiteral("source.bmp"), WriteBmp(picture));
     const QString output = folder.filePath(QStringLiteral("progressive.jpg"));
-    if (QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-progressive"), QStringLiteral("-outfile"), output,
-                                                      source}) != 0)
+    if (QProcess::execute(QStringLiteral("cjpeg"), QStringList{QStringLiteral("-progressive")} + options
+                                                       + QStringList{QStringLiteral("-outfile"), output, source})
+        != 0)
         qFatal("cjpeg failed");
     QFile file(output);
     QByteArray jpeg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -252,6 +350,8 @@ private Q_SLOTS:
     void bmpRoundTripIsExactAndReadableByQt();
     void jpegRoundTripUsesQuality80AndDecodesWithDjpeg();
     void reducedJpegLoadKeepsStoredSize();
+    void readsInkJpegs_data();
+    void readsInkJpegs();
     void brokenFilesRaiseWithoutCrash_data();
     void brokenFilesRaiseWithoutCrash();
     void headerSizeIsTheDecodersSize_data();
@@ -287,6 +387,8 @@ void TestImageEn::readsEveryBmpLayout_data()
     QTest::newRow("1 palette") << 40 << 1 << 0 << 0u << 0u << 0u << false;
     QTest::newRow("core header 8") << 12 << 8 << 0 << 0u << 0u << 0u << false;
     QTest::newRow("core header 24") << 12 << 24 << 0 << 0u << 0u << 0u << false;
+    QTest::newRow("8 run-length") << 40 << 8 << 1 << 0u << 0u << 0u << false;
+    QTest::newRow("4 run-length") << 40 << 4 << 2 << 0u << 0u << 0u << false;
 }
 
 void TestImageEn::readsEveryBmpLayout()
@@ -379,6 +481,36 @@ void TestImageEn::reducedJpegLoadKeepsStoredSize()
     QCOMPARE(image.GetBitmap().size(), QSize(1280, 720));
 }
 
+void TestImageEn::readsInkJpegs_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("adobe");
+
+    QTest::newRow("CMYK, Adobe's inverted inks") << int(JCS_CMYK) << true;
+    QTest::newRow("YCCK, Adobe's inverted inks") << int(JCS_YCCK) << true;
+    QTest::newRow("CMYK, plain inks") << int(JCS_CMYK) << false;
+}
+
+void TestImageEn::readsInkJpegs()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, adobe);
+    QTemporaryDir folder;
+    const QImage original = Gradient(96, 64);
+    const QString path =
+        WriteFile(folder, QStringLiteral("print.jpg"), InkJpeg(original, J_COLOR_SPACE(stored), adobe));
+    QCOMPARE(PictureSizeFromHeader(path), QSize(96, 64));
+
+    TImageEn image;
+    image.GetImageEnIO()->LoadFromFile(path);
+    QCOMPARE(image.GetBitmap().size(), original.size());
+    QVERIFY2(LargestChannelDifference(image.GetBitmap(), original) < 16,
+             qPrintable(QString::number(LargestChannelDifference(image.GetBitmap(), original))));
+    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(8, 8));
+    QCOMPARE(image.GetImageEnIO()->FileWidth(), 96);
+    QCOMPARE(image.GetBitmap().size(), QSize(24, 16));
+}
+
 void TestImageEn::brokenFilesRaiseWithoutCrash_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -391,8 +523,11 @@ void TestImageEn::brokenFilesRaiseWithoutCrash_data()
     Put32(tooWideBmp, 18, 100000);
     QByteArray zeroWidthBmp = bmp;
     Put32(zeroWidthBmp, 18, 0);
-    QByteArray rleBmp = MakeBmp({40, 8, 0, {}, false}, 8, 8);
-    Put32(rleBmp, 30, 1);
+    const QByteArray rleBmp = MakeBmp({40, 8, 1, {}, false}, 8, 8);
+    QByteArray topDownRleBmp = rleBmp;
+    Put32(topDownRleBmp, 22, quint32(-8));
+    QByteArray rle24Bmp = bmp;
+    Put32(rle24Bmp, 30, 1);
     QByteArray noMasksBmp = MakeBmp({40, 32, 3, {}, false}, 8, 8);
     QByteArray pixelsPastEnd = bmp;
     Put32(pixelsPastEnd, 10, quint32(bmp.size() - 10));
@@ -411,7 +546,9 @@ void TestImageEn::brokenFilesRaiseWithoutCrash_data()
     QTest::newRow("bmp claims 30000 x 30000") << hugeBmp;
     QTest::newRow("bmp wider than allowed") << tooWideBmp;
     QTest::newRow("bmp zero width") << zeroWidthBmp;
-    QTest::newRow("bmp RLE") << rleBmp;
+    QTest::newRow("bmp run-length cut short") << rleBmp.left(rleBmp.size() - 12);
+    QTest::newRow("bmp run-length top-down") << topDownRleBmp;
+    QTest::newRow("bmp run-length of 24 bits") << rle24Bmp;
     QTest::newRow("bmp bit fields without masks") << noMasksBmp;
     QTest::newRow("bmp pixel offset past end") << pixelsPastEnd;
     QTest::newRow("bmp 7 bits") << oddBitCount;
@@ -481,6 +618,18 @@ void TestImageEn::costlyFilesAreRefusedCheaply_data()
     QTest::newRow("progressive, 101 scans") << ProgressiveJpeg(folder, 91) << qint64(0) << false;
     QTest::newRow("progressive, 1000 scans") << ProgressiveJpeg(folder, 990) << qint64(0) << false;
     QTest::newRow("small file declaring 8192 x 8192") << WithFrameSize(tiny, 8192, 8192) << qint64(0) << false;
+    // 10 scans of a 64 x 48 picture claiming 8192 x 8192, and zeros after
+    // its end to pass for the data of that size.
+    QTest::newRow("progressive 8192 x 8192, zeros after its end")
+        << WithFrameSize(ProgressiveJpeg(folder, 0), 8192, 8192) + QByteArray(17000, '\0') << qint64(0) << false;
+    // Data enough for the size claimed, but its blocks alone would take 384 MB.
+    QImage noise(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) & 255));
+    const QByteArray dense = ProgressiveJpeg(folder, 0, noise, {QStringLiteral("-sample"), QStringLiteral("1x1")});
+    QTest::newRow("progressive 8192 x 8192 over the memory budget")
+        << WithFrameSize(dense, 8192, 8192) << qint64(0) << false;
     QTest::newRow("200 MB of no picture") << QByteArray("no picture at all") << (qint64(200) << 20) << false;
 }
 

@@ -159,6 +159,34 @@ private Q_SLOTS:
         QVERIFY(Now() != 46368.25);
     }
 
+    void fileNamesKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg") << QStringLiteral("café 📷.jpg");
+        QTest::newRow("Latin-1") << QByteArray("caf\xE9.jpg") << QStringLiteral("caf\xFFFD.jpg");
+        QTest::newRow("sequence cut at the end") << QByteArray("a\xC3") << QStringLiteral("a\xFFFD");
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAFx") << QStringLiteral("\xFFFD\xFFFDx");
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\xFFFD\xFFFD\xFFFD");
+        QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QStringLiteral("\xFFFD\xFFFD\xFFFD\xFFFD");
+    }
+
+    // Each byte that is no UTF-8 is kept apart and shows as one replacement mark.
+    void fileNamesKeepTheirBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString name = FileNameFromBytes(bytes);
+        QCOMPARE(FileNameBytes(name), bytes);
+        QString marked = name;
+        for (QChar &character : marked)
+            if (character.isLowSurrogate() && (&character == marked.data() || !(&character - 1)->isHighSurrogate()))
+                character = QChar(QChar::ReplacementCharacter);
+        QCOMPARE(marked, shown);
+        QCOMPARE(FileNameBytes(QStringLiteral("plain ü.jpg")), QByteArray("plain \xC3\xBC.jpg"));
+    }
+
     void dayCount_data()
     {
         QTest::addColumn<QDateTime>("dateTime");
