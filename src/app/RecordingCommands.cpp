@@ -10,8 +10,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
+#include "settings/SettingUnit.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -49,6 +51,14 @@ QString ElapsedText(TDateTime elapsed)
     return FormatDuration(int(std::llround(elapsed * 86400000) / 1000));
 }
 
+// Named as the Settings dialog shows it.
+QString SoundDeviceLostText()
+{
+    return QStringLiteral("The sound device \"%1\" is not there any more.\n\n"
+                          "Please plug it in again, or choose another one in the Settings.")
+        .arg(SettingForm->cboAudioDevices->currentText());
+}
+
 int FindRow(const TListView &list, int column, const QString &text)
 {
     for (int row = 0; row < list.Count(); ++row) {
@@ -82,7 +92,7 @@ void TForm1::ToolButton4Click()
     VideoGrabber1->SetHoldRecording(false);
     VideoGrabber1->SetFrameRate(double(RecordFrameRate));
     if (!VideoGrabber1->StartRecording()) {
-        ShowMessage(QStringLiteral("Can't Recording Video File"));
+        ShowMessage(VideoGrabber1->AudioDeviceLost() ? SoundDeviceLostText() : QStringLiteral("Can't Recording Video File"));
         CurrentRecordingFile.clear();
         return;
     }

@@ -15,20 +15,32 @@ const char *const AudioClass = "Audio/Source";
 // The one input of a sound server's source; the server has no inputs to choose.
 const QString RealDeviceInput = QStringLiteral("Capture");
 
+QString NameOf(GstDevice *device)
+{
+    GCharPtr name(gst_device_get_display_name(device));
+    return ToQString(name.get());
+}
+
 QStringList Names(const std::vector<GstDevicePtr> &devices)
 {
     QStringList names;
-    for (const GstDevicePtr &device : devices) {
-        GCharPtr name(gst_device_get_display_name(device.get()));
-        names << ToQString(name.get());
-    }
+    for (const GstDevicePtr &device : devices)
+        names << NameOf(device.get());
     return names;
 }
 
-bool Contains(const std::vector<GstDevicePtr> &devices, GstDevice *device)
+bool Contains(const std::vector<GstDevicePtr> &devices, const void *device)
 {
     return std::any_of(devices.begin(), devices.end(),
                        [device](const GstDevicePtr &known) { return known.get() == device; });
+}
+
+std::vector<GstDevice *> RawDevices(const std::vector<GstDevicePtr> &devices)
+{
+    std::vector<GstDevice *> raw;
+    for (const GstDevicePtr &device : devices)
+        raw.push_back(device.get());
+    return raw;
 }
 
 QString FrameRateText(int numerator, int denominator)
@@ -129,6 +141,7 @@ void DeviceCatalog::Start()
         list.push_back(std::move(device));
     }
     g_list_free(devices);
+    m_listedAudioDevices = RawDevices(m_audioDevices);
 }
 
 void DeviceCatalog::OnMonitorMessage(GstMessagePtr message)
@@ -143,8 +156,14 @@ void DeviceCatalog::OnMonitorMessage(GstMessagePtr message)
     } else if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_DEVICE_REMOVED) {
         gst_message_parse_device_removed(message.get(), &rawDevice);
         GstDevicePtr device(rawDevice);
-        for (auto *list : {&m_videoDevices, &m_audioDevices})
-            std::erase_if(*list, [&device](const GstDevicePtr &known) { return known.get() == device.get(); });
+        for (auto *list : {&m_videoDevices, &m_audioDevices}) {
+            const auto known = std::find_if(list->begin(), list->end(),
+                                            [&device](const GstDevicePtr &entry) { return entry.get() == device.get(); });
+            if (known != list->end()) {
+                m_goneDevices.push_back(std::move(*known));
+                list->erase(known);
+            }
+        }
         Q_EMIT DeviceRemoved(device.get());
     }
 }
@@ -163,7 +182,30 @@ bool DeviceCatalog::IsTestCamera(int videoDevice)
 bool DeviceCatalog::IsTestMicrophone(int audioDevice)
 {
     Start();
-    return TestDevices::Enabled() && audioDevice == int(m_audioDevices.size());
+    return TestDevices::Enabled() && audioDevice == int(m_listedAudioDevices.size());
+}
+
+GstDevice *DeviceCatalog::PresentRealAudioDevice(int audioDevice)
+{
+    Start();
+    if (audioDevice < 0 || audioDevice >= int(m_listedAudioDevices.size()))
+        return nullptr;
+    return PresentDevice(m_listedAudioDevices[std::size_t(audioDevice)]);
+}
+
+GstDevice *DeviceCatalog::PresentDevice(GstDevice *listed) const
+{
+    if (Contains(m_audioDevices, listed))
+        return listed;
+    // Only a gone device's name is left to know it by when it is plugged in again.
+    const QString name = NameOf(listed);
+    for (const GstDevicePtr &device : m_audioDevices) {
+        const bool listedItself = std::find(m_listedAudioDevices.begin(), m_listedAudioDevices.end(), device.get())
+                                  != m_listedAudioDevices.end();
+        if (!listedItself && NameOf(device.get()) == name)
+            return device.get();
+    }
+    return nullptr;
 }
 
 QStringList DeviceCatalog::VideoDeviceNames()
@@ -178,6 +220,7 @@ QStringList DeviceCatalog::VideoDeviceNames()
 QStringList DeviceCatalog::AudioDeviceNames()
 {
     Start();
+    m_listedAudioDevices = RawDevices(m_audioDevices);
     QStringList names = Names(m_audioDevices);
     if (TestDevices::Enabled())
         names << TestMicrophoneName;
@@ -188,7 +231,7 @@ QStringList DeviceCatalog::AudioInputNames(int audioDevice)
 {
     if (IsTestMicrophone(audioDevice))
         return TestMicrophoneInputs();
-    return RealDevice(m_audioDevices, audioDevice) ? QStringList{RealDeviceInput} : QStringList{};
+    return PresentRealAudioDevice(audioDevice) ? QStringList{RealDeviceInput} : QStringList{};
 }
 
 GstElementPtr DeviceCatalog::MakeVideoSource(int videoDevice)
@@ -202,7 +245,7 @@ GstElementPtr DeviceCatalog::MakeAudioSource(int audioDevice, int audioInput)
 {
     if (IsTestMicrophone(audioDevice))
         return MakeTestMicrophoneSource(audioInput);
-    return audioInput == 0 ? MakeDeviceSource(RealDevice(m_audioDevices, audioDevice)) : nullptr;
+    return audioInput == 0 ? MakeDeviceSource(PresentRealAudioDevice(audioDevice)) : nullptr;
 }
 
 const void *DeviceCatalog::VideoDeviceKey(int videoDevice)
@@ -216,7 +259,25 @@ const void *DeviceCatalog::AudioDeviceKey(int audioDevice)
 {
     if (IsTestMicrophone(audioDevice))
         return &TestMicrophoneName;
-    return RealDevice(m_audioDevices, audioDevice);
+    const bool listed = audioDevice >= 0 && audioDevice < int(m_listedAudioDevices.size());
+    return listed ? m_listedAudioDevices[std::size_t(audioDevice)] : nullptr;
+}
+
+int DeviceCatalog::AudioDeviceIndex(const void *audioKey)
+{
+    Start();
+    if (audioKey == &TestMicrophoneName)
+        return TestDevices::Enabled() ? int(m_listedAudioDevices.size()) : -1;
+    const auto listed = std::find(m_listedAudioDevices.begin(), m_listedAudioDevices.end(), audioKey);
+    return listed != m_listedAudioDevices.end() ? int(listed - m_listedAudioDevices.begin()) : -1;
+}
+
+const void *DeviceCatalog::PresentAudioDevice(const void *audioKey)
+{
+    if (audioKey == &TestMicrophoneName)
+        return TestDevices::Enabled() ? audioKey : nullptr;
+    const int index = AudioDeviceIndex(audioKey);
+    return index >= 0 ? PresentRealAudioDevice(index) : nullptr;
 }
 
 std::vector<StreamFormat> DeviceCatalog::StreamFormats(int videoDevice)

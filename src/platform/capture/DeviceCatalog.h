@@ -22,9 +22,12 @@ struct StreamFormat
 };
 
 // The capture devices of the machine (GstDeviceMonitor) and, with
-// PELORIN_TEST_DEVICES=1, the test camera and microphone after them. Indexes are
-// positions in VideoDeviceNames() and AudioDeviceNames(). Lives on the GUI thread;
-// the monitor is started on first use and reports removed devices there.
+// PELORIN_TEST_DEVICES=1, the test camera and microphone after them. Video
+// indexes are positions in VideoDeviceNames(); audio indexes are positions in
+// the list AudioDeviceNames() returned last, which keeps its devices in place
+// when one of them goes away, so that an index names the device that was shown
+// for it. Lives on the GUI thread; the monitor is started on first use and
+// reports removed devices there.
 class DeviceCatalog : public QObject
 {
     Q_OBJECT
@@ -42,9 +45,15 @@ public:
 
     // The identity of the device behind an index, compared with DeviceRemoved's
     // (the test devices have keys of their own and are never removed); null for
-    // an index outside the list.
+    // an index outside the list. A key is never reused by another device.
     const void *VideoDeviceKey(int videoDevice);
     const void *AudioDeviceKey(int audioDevice);
+    // The position of an audio device's key in the list last returned, −1 when
+    // it is not in it.
+    int AudioDeviceIndex(const void *audioKey);
+    // The device there now for a listed key: the device itself, or, once it has
+    // gone, a device of the same name plugged in since; null when there is none.
+    const void *PresentAudioDevice(const void *audioKey);
 
     std::vector<StreamFormat> StreamFormats(int videoDevice);
     int DefaultStreamFormat(const std::vector<StreamFormat> &formats) const;
@@ -59,6 +68,8 @@ private:
     void Start();
     void OnMonitorMessage(GstMessagePtr message);
     GstDevice *RealDevice(const std::vector<GstDevicePtr> &devices, int index) const;
+    GstDevice *PresentRealAudioDevice(int audioDevice);
+    GstDevice *PresentDevice(GstDevice *listed) const;
     bool IsTestCamera(int videoDevice);
     bool IsTestMicrophone(int audioDevice);
 
@@ -66,6 +77,10 @@ private:
     std::unique_ptr<BusRelay> m_monitorRelay;
     std::vector<GstDevicePtr> m_videoDevices;
     std::vector<GstDevicePtr> m_audioDevices;
+    // As AudioDeviceNames() listed them last.
+    std::vector<GstDevice *> m_listedAudioDevices;
+    // Removed devices stay alive, so that their keys are never taken by new ones.
+    std::vector<GstDevicePtr> m_goneDevices;
 };
 
 } // namespace capture

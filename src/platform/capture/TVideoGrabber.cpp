@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 using namespace capture;
 
@@ -77,9 +78,11 @@ struct TVideoGrabber::Private
     TVideoGrabber *q;
 
     int videoDevice = 0;
-    int audioDevice = 0;
-    QMap<int, int> audioInputByDevice;
-    QMap<QPair<int, int>, int> levelByInput;
+    // The chosen sound device by its identity, so that it stays the one chosen
+    // when another goes away; unset, the first in the list.
+    std::optional<const void *> audioDeviceKey;
+    QMap<quintptr, int> audioInputByDevice;
+    QMap<QPair<quintptr, int>, int> levelByInput;
     int audioFormat = DefaultAudioFormatIndex();
     int videoCompressor = 0;
     int audioCompressor = 0;
@@ -119,6 +122,7 @@ struct TVideoGrabber::Private
     mutable int lastWidth = 0;
     mutable int lastHeight = 0;
 
+    const void *AudioDeviceKey() const;
     int AudioInputIndex() const;
     QString CameraName() const;
     GraphSettings WantedGraph() const;
@@ -164,9 +168,14 @@ TVideoGrabber::Private::Private(TVideoGrabber *owner)
 {
 }
 
+const void *TVideoGrabber::Private::AudioDeviceKey() const
+{
+    return audioDeviceKey.value_or(DeviceCatalog::Instance().AudioDeviceKey(0));
+}
+
 int TVideoGrabber::Private::AudioInputIndex() const
 {
-    return audioInputByDevice.value(audioDevice, 0);
+    return audioInputByDevice.value(quintptr(AudioDeviceKey()), 0);
 }
 
 QString TVideoGrabber::Private::CameraName() const
@@ -196,9 +205,10 @@ GraphSettings TVideoGrabber::Private::WantedGraph() const
     if (format >= 0)
         settings.streamCaps = formats[std::size_t(format)].capsText;
     settings.audioDevice = q->AudioDevice();
-    settings.withAudio = audioRecording && settings.audioDevice >= 0;
+    const void *soundDevice = catalog.PresentAudioDevice(AudioDeviceKey());
+    settings.withAudio = audioRecording && soundDevice != nullptr;
     if (settings.withAudio) {
-        settings.audioKey = catalog.AudioDeviceKey(settings.audioDevice);
+        settings.audioKey = soundDevice;
         // With no input chosen the device records from its first one.
         settings.audioInput = std::max(q->AudioInput(), 0);
         const auto &audioFormats = AudioFormatList();
@@ -483,13 +493,19 @@ QString TVideoGrabber::AudioDevices() const
 
 int TVideoGrabber::AudioDevice() const
 {
-    return IndexIn(d->audioDevice, int(DeviceCatalog::Instance().AudioDeviceNames().size()));
+    return DeviceCatalog::Instance().AudioDeviceIndex(d->AudioDeviceKey());
 }
 
 void TVideoGrabber::SetAudioDevice(int index)
 {
-    d->audioDevice = index;
+    d->audioDeviceKey = DeviceCatalog::Instance().AudioDeviceKey(index);
     Q_EMIT AudioDeviceSelected();
+}
+
+bool TVideoGrabber::AudioDeviceLost() const
+{
+    const void *chosen = d->AudioDeviceKey();
+    return chosen && !DeviceCatalog::Instance().PresentAudioDevice(chosen);
 }
 
 QString TVideoGrabber::AudioInputs() const
@@ -504,7 +520,7 @@ int TVideoGrabber::AudioInput() const
 
 void TVideoGrabber::SetAudioInput(int index)
 {
-    d->audioInputByDevice.insert(d->audioDevice, index);
+    d->audioInputByDevice.insert(quintptr(d->AudioDeviceKey()), index);
 }
 
 QString TVideoGrabber::AudioFormats() const
@@ -567,12 +583,12 @@ void TVideoGrabber::SetAudioRecording(bool on)
 
 int TVideoGrabber::AudioInputLevel() const
 {
-    return d->levelByInput.value({d->audioDevice, d->AudioInputIndex()}, FullLevel);
+    return d->levelByInput.value({quintptr(d->AudioDeviceKey()), d->AudioInputIndex()}, FullLevel);
 }
 
 void TVideoGrabber::SetAudioInputLevel(int level)
 {
-    d->levelByInput.insert({d->audioDevice, d->AudioInputIndex()}, std::clamp(level, 0, FullLevel));
+    d->levelByInput.insert({quintptr(d->AudioDeviceKey()), d->AudioInputIndex()}, std::clamp(level, 0, FullLevel));
     d->ApplyAudioLevel();
 }
 
@@ -707,6 +723,9 @@ bool TVideoGrabber::StartRecording()
     plan.videoCompressor = EntryAt(VideoCompressorList(), VideoCompressor());
     plan.frameRate = d->frameRate;
     plan.startPaused = d->holdRecording;
+    // Recording without the sound the user asked for would pass unnoticed.
+    if (d->audioRecording && AudioDeviceLost())
+        return false;
     const GraphSettings wanted = d->WantedGraph();
     if (wanted.withAudio) {
         plan.audioCompressor = EntryAt(AudioCompressorList(), AudioCompressor());

@@ -24,8 +24,10 @@ enum TDialog { dlg_VideoDevice = 0, dlg_VideoCompressor = 1, dlg_AudioCompressor
 // player and reads their facts.
 //
 // Lists are newline-separated texts; every choice is an index into its list, −1
-// for none. Operations report failure only through their results. Everything is
-// called on the GUI thread, and both signals arrive there.
+// for none. The sound device is kept by its identity: its index follows the
+// device in the list AudioDevices() returned last. Operations report failure
+// only through their results. Everything is called on the GUI thread, and both
+// signals arrive there.
 class TVideoGrabber : public QWidget
 {
     Q_OBJECT
@@ -41,6 +43,10 @@ public:
     QString AudioDevices() const;
     int AudioDevice() const;
     void SetAudioDevice(int index); // raises AudioDeviceSelected
+    // The chosen sound device has gone (unplugged) and is not back. Its index
+    // still names it until AudioDevices() is read again; recordings with sound
+    // are refused meanwhile.
+    bool AudioDeviceLost() const;
 
     QString AudioInputs() const; // of the current audio device
     int AudioInput() const;      // kept per audio device

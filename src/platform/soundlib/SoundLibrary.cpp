@@ -130,8 +130,7 @@ int OpenCapture(int device)
 {
     if (!ElementsPresent())
         return 0;
-    const int count = int(capture::DeviceCatalog::Instance().AudioDeviceNames().size());
-    if (device != -1 && (device < 0 || device >= count))
+    if (device != -1 && !capture::DeviceCatalog::Instance().AudioDeviceKey(device))
         return 0;
     State().openedCapture = device;
     return 1;

@@ -26,10 +26,12 @@ private Q_SLOTS:
     void RecordsTheServersSoundInStep();
     void RemovedSourceIsLostDeviceAndComesBack();
     void RunningGraphIsKnownByDeviceNotPosition();
+    void GoneDeviceIsRefusedUntilItComesBack();
 
 private:
     QString Path(const QString &name) const { return m_folder.filePath(name); }
     bool Pactl(const QStringList &arguments) const;
+    QString LoadNullSink(const QString &name) const;
     void SelectServerSource(TVideoGrabber &grabber) const;
 
     QTemporaryDir m_folder;
@@ -43,6 +45,17 @@ const QString ServerSource = QStringLiteral("Monitor of Null Output");
 bool TestCaptureSoundServer::Pactl(const QStringList &arguments) const
 {
     return PrivateSoundServer::Pactl(arguments);
+}
+
+// The module's number, empty when it did not load.
+QString TestCaptureSoundServer::LoadNullSink(const QString &name) const
+{
+    QString module;
+    MediaCheck::Run(QStringLiteral("pactl"),
+                    {QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
+                     QStringLiteral("sink_properties=device.description=") + name},
+                    &module);
+    return module.trimmed();
 }
 
 void TestCaptureSoundServer::initTestCase()
@@ -131,17 +144,14 @@ void TestCaptureSoundServer::RemovedSourceIsLostDeviceAndComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(ServerSource), 5000);
 }
 
-// With a device taken away before it, the chosen index names the next device:
-// the graph of the old one must not pass for it.
+// With a device taken away before it, the chosen device stays chosen: its
+// index moves with it, and it is what the next recording records.
 void TestCaptureSoundServer::RunningGraphIsKnownByDeviceNotPosition()
 {
-    QString firstModule;
-    QVERIFY(MediaCheck::Run(QStringLiteral("pactl"),
-                            {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                             QStringLiteral("sink_name=first"), QStringLiteral("sink_properties=device.description=First")},
-                            &firstModule));
-    QVERIFY(Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=second"),
-                   QStringLiteral("sink_properties=device.description=Second")}));
+    const QString firstModule = LoadNullSink(QStringLiteral("First"));
+    QVERIFY(!firstModule.isEmpty());
+    const QString secondModule = LoadNullSink(QStringLiteral("Second"));
+    QVERIFY(!secondModule.isEmpty());
     const QString first = QStringLiteral("Monitor of First");
     const QString second = QStringLiteral("Monitor of Second");
     QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(second), 5000);
@@ -152,17 +162,50 @@ void TestCaptureSoundServer::RunningGraphIsKnownByDeviceNotPosition()
     m_grabber->SetAudioDevice(int(devices.indexOf(second)));
     QVERIFY(m_grabber->StartPreview());
 
-    QVERIFY(Pactl({QStringLiteral("unload-module"), firstModule.trimmed()}));
+    QVERIFY(Pactl({QStringLiteral("unload-module"), firstModule}));
     QTRY_VERIFY_WITH_TIMEOUT(!m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(first), 5000);
     devices = m_grabber->AudioDevices().split(QLatin1Char('\n'));
-    QCOMPARE(devices.value(m_grabber->AudioDevice()), QStringLiteral("Test Microphone"));
+    QCOMPARE(devices.value(m_grabber->AudioDevice()), second);
 
-    // The silent second output must not be what is recorded: the test tone is.
+    // The silent second output is recorded, not the test tone now at its place.
     QVERIFY(m_grabber->StartPreview());
     const QString path = Path(QStringLiteral("moved up.avi"));
     QVERIFY(RecordFor(*m_grabber, path, 1000));
     const double loudest = MediaCheck::LoudestSound(path);
-    QVERIFY2(loudest > -12 && loudest <= 0, qPrintable(QString::number(loudest)));
+    QVERIFY2(loudest < -60, qPrintable(QString::number(loudest)));
+    QVERIFY(Pactl({QStringLiteral("unload-module"), secondModule}));
+}
+
+// The chosen device goes away: its index still names it, as the list read
+// before shows it; a recording with sound is refused and leaves no file.
+// Plugged in again, it is recorded from.
+void TestCaptureSoundServer::GoneDeviceIsRefusedUntilItComesBack()
+{
+    QString module = LoadNullSink(QStringLiteral("Third"));
+    QVERIFY(!module.isEmpty());
+    const QString third = QStringLiteral("Monitor of Third");
+    QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(third), 5000);
+    const int index = MediaCheck::IndexOfLine(m_grabber->AudioDevices(), third);
+    m_grabber->SetAudioDevice(index);
+    QVERIFY(!m_grabber->AudioDeviceLost());
+
+    QVERIFY(Pactl({QStringLiteral("unload-module"), module}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDeviceLost(), 5000);
+    QCOMPARE(m_grabber->AudioDevice(), index);
+    const QString refused = Path(QStringLiteral("gone.avi"));
+    m_grabber->SetRecordingFileName(refused);
+    QVERIFY(!m_grabber->StartRecording());
+    QVERIFY(!QFile::exists(refused));
+
+    module = LoadNullSink(QStringLiteral("Third"));
+    QVERIFY(!module.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_grabber->AudioDeviceLost(), 5000);
+    QCOMPARE(m_grabber->AudioDevice(), index);
+    const QString path = Path(QStringLiteral("back.avi"));
+    QVERIFY(RecordFor(*m_grabber, path, 1000));
+    const MediaCheck::Report decoded = MediaCheck::DecodeEveryFrame(path);
+    QVERIFY2(decoded.readable && decoded.audioSeconds > 0.5, qPrintable(decoded.log));
+    QVERIFY(Pactl({QStringLiteral("unload-module"), module}));
 }
 
 QTEST_MAIN(TestCaptureSoundServer)
