@@ -210,7 +210,8 @@ QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
     PictureBlock thumbnails(request.box, files.size());
     std::atomic<size_t> nextGroup{0};
     auto work = [&] {
-        for (size_t group = nextGroup++; group < groups.size(); group = nextGroup++)
+        const auto stopped = [&] { return request.stop && request.stop->load(); };
+        for (size_t group = nextGroup++; group < groups.size() && !stopped(); group = nextGroup++)
             for (const int index : groups[group]) {
                 const std::optional<FileStatus> status =
                     ReadFileStatus(request.saveFolder + QLatin1Char('/') + files[index].name);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 // The work of a save-folder scan, file by file, on a pool of worker threads:
@@ -29,6 +30,9 @@ struct FolderScanRequest
     // rebuilding, written when they changed); none are kept when empty.
     QString videoFactsFile;
     int workers = 0;        // 0: ScanWorkerCount()
+    // Once set, the workers take no further file; the scan's result is then
+    // incomplete.
+    const std::atomic<bool> *stop = nullptr;
 };
 
 struct ScannedFile
