@@ -4,7 +4,10 @@
 // share of one core.
 //
 //   PELORIN_TEST_DEVICES=1 xvfb-run -a bench_level_meter on|off [seconds] [unconnected]
-// (beside a sound server, so that the first audio device is a real one).
+// (beside a sound server, so that the first audio device is a real one: with
+// scripts/with-sound-server.sh the meter listens to the null output, into
+// which a tone is played while the meter runs). A meter that never moved is
+// reported as a failure rather than as a cost.
 
 #include "app/Unit1.h"
 #include "platform/capture/TVideoGrabber.h"
@@ -15,6 +18,7 @@
 #include "PaintCounter.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -61,6 +65,15 @@ int main(int argc, char **argv)
     }
     Form1->SpeedButton13Click();
 
+    // Something for the meter to show: a tone into the sound server's output,
+    // whose monitor is the first input.
+    QProcess tone;
+    if (meterOn)
+        tone.start(QStringLiteral("gst-launch-1.0"),
+                   {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"),
+                    QStringLiteral("wave=sine"), QStringLiteral("volume=0.8"), QStringLiteral("!"),
+                    QStringLiteral("pulsesink")});
+
     // A meter that made the picture repaint would cost a frame conversion at each tick.
     PaintCounter pictures;
     grabber->installEventFilter(&pictures);
@@ -87,5 +100,11 @@ int main(int argc, char **argv)
     });
     application.exec();
     grabber->StopPreview();
+    tone.kill();
+    tone.waitForFinished();
+    if (meterOn && highestLevel == 0) {
+        std::fprintf(stderr, "the meter never moved: no sound server, or its first input is silent\n");
+        return 1;
+    }
     return 0;
 }
