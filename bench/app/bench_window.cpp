@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -124,9 +125,28 @@ QString ProgramCopy(const QString &program, const QString &folder, const QString
     return folder + QLatin1Char('/') + QFileInfo(program).fileName();
 }
 
-// Seconds from the start of the program to the map of its first top-level
-// window, or a negative number when none came within 30 s.
-double SecondsToWindow(const QString &program, const QString &workingFolder)
+// CPU seconds a running process has used so far, all its threads together.
+double ProcessCpuSecondsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which ends with the last ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct StartFigures
+{
+    double seconds = -1; // start to the first map of a top-level window
+    double cpu = -1;     // CPU seconds the program had used by then
+};
+
+// Negative figures when no window came within 30 s.
+StartFigures SecondsToWindow(const QString &program, const QString &workingFolder)
 {
     // One connection for every start: the server may refuse new clients
     // while the programs just ended are still being cleaned up.
@@ -140,7 +160,7 @@ double SecondsToWindow(const QString &program, const QString &workingFolder)
     }();
     if (const int error = xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "no connection to the X server (%d)\n", error);
-        return -1;
+        return {};
     }
     while (xcb_generic_event_t *stale = xcb_poll_for_event(connection))
         std::free(stale);
@@ -155,15 +175,18 @@ double SecondsToWindow(const QString &program, const QString &workingFolder)
     QElapsedTimer clock;
     clock.start();
     child.start(program, {});
-    double seconds = -1;
+    StartFigures figures;
+    double &seconds = figures.seconds;
     while (seconds < 0 && clock.elapsed() < 30000) {
         xcb_generic_event_t *event = xcb_poll_for_event(connection);
         if (!event) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
-        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY)
+        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
             seconds = clock.nsecsElapsed() / 1e9;
+            figures.cpu = ProcessCpuSecondsOf(child.processId());
+        }
         std::free(event);
     }
     if (seconds < 0)
@@ -174,7 +197,7 @@ double SecondsToWindow(const QString &program, const QString &workingFolder)
         child.kill();
         child.waitForFinished(5000);
     }
-    return seconds;
+    return figures;
 }
 
 void WritePhotos(const QString &folder, int count)
@@ -189,8 +212,8 @@ void WritePhotos(const QString &folder, int count)
 
 int MeasureStart(const QString &program, const QString &home, int rounds)
 {
-    const QString bare = BuildBareProgram(home);
-    if (bare.isEmpty()) {
+    const QString bareProgram = BuildBareProgram(home);
+    if (bareProgram.isEmpty()) {
         std::fprintf(stderr, "the bare Qt program could not be built\n");
         return 1;
     }
@@ -201,24 +224,36 @@ int MeasureStart(const QString &program, const QString &home, int rounds)
     const QString withEmpty = ProgramCopy(program, home + QStringLiteral("/program-empty"), empty);
     const QString withPhotos = ProgramCopy(program, home + QStringLiteral("/program-photos"), photos);
     // The first start makes the thumbnails that the measured ones find cached.
-    if (SecondsToWindow(withPhotos, home) < 0) {
+    if (SecondsToWindow(withPhotos, home).seconds < 0) {
         std::fprintf(stderr, "%s showed no window\n", qPrintable(program));
         return 1;
     }
-    std::vector<double> bareTimes;
-    std::vector<double> emptyTimes;
-    std::vector<double> photoTimes;
+    std::vector<StartFigures> bare;
+    std::vector<StartFigures> withEmptyFolder;
+    std::vector<StartFigures> withPhotoFolder;
     for (int round = 0; round < rounds; ++round) {
-        bareTimes.push_back(SecondsToWindow(bare, home));
-        emptyTimes.push_back(SecondsToWindow(withEmpty, home));
-        photoTimes.push_back(SecondsToWindow(withPhotos, home));
+        bare.push_back(SecondsToWindow(bareProgram, home));
+        withEmptyFolder.push_back(SecondsToWindow(withEmpty, home));
+        withPhotoFolder.push_back(SecondsToWindow(withPhotos, home));
     }
-    std::printf("start to window (s): bare Qt %s | Pelorin, empty folder %s | Pelorin, %d cached photos %s\n",
-                qPrintable(Figures(bareTimes)), qPrintable(Figures(emptyTimes)), kPhotos,
-                qPrintable(Figures(photoTimes)));
-    std::printf("  medians: bare %.3f s, empty %.3f s (%.2f x bare), %d photos %.3f s (%+.3f s on empty)\n",
-                Median(bareTimes), Median(emptyTimes), Median(emptyTimes) / Median(bareTimes), kPhotos,
-                Median(photoTimes), Median(photoTimes) - Median(emptyTimes));
+    const auto seconds = [](const std::vector<StartFigures> &runs, double StartFigures::*figure) {
+        std::vector<double> values;
+        for (const StartFigures &run : runs)
+            values.push_back(run.*figure);
+        return values;
+    };
+    for (const auto &[name, figure] : {std::pair("start to window (s)", &StartFigures::seconds),
+                                       std::pair("CPU until the window (s)", &StartFigures::cpu)}) {
+        const std::vector<double> bareFigures = seconds(bare, figure);
+        const std::vector<double> emptyFigures = seconds(withEmptyFolder, figure);
+        const std::vector<double> photoFigures = seconds(withPhotoFolder, figure);
+        std::printf("%s: bare Qt %s | Pelorin, empty folder %s | Pelorin, %d cached photos %s\n", name,
+                    qPrintable(Figures(bareFigures)), qPrintable(Figures(emptyFigures)), kPhotos,
+                    qPrintable(Figures(photoFigures)));
+        std::printf("  medians: bare %.3f, empty %.3f (%.2f x bare), %d photos %.3f (%+.3f on empty)\n",
+                    Median(bareFigures), Median(emptyFigures), Median(emptyFigures) / Median(bareFigures), kPhotos,
+                    Median(photoFigures), Median(photoFigures) - Median(emptyFigures));
+    }
     std::fflush(stdout);
     return 0;
 }
