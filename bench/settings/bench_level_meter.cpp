@@ -17,6 +17,7 @@
 
 #include "PaintCounter.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressBar>
@@ -59,7 +60,11 @@ int main(int argc, char **argv)
     TVideoGrabber *grabber = Form1->VideoGrabber1;
     grabber->SetVideoDevice(grabber->VideoDevices().split(u'\n').indexOf(QStringLiteral("Test Camera")));
     Form1->Panel2->show();
-    if (connected && !grabber->StartPreview()) {
+    // Connect as the user would: the command also starts the meter's timer.
+    SettingForm->cboVideoDevices->setCurrentIndex(grabber->VideoDevice());
+    if (connected)
+        Form1->ToolButton1->click();
+    if (connected && Form1->ToolButton1->text() != QStringLiteral("Disconnect")) {
         std::fprintf(stderr, "the test camera did not start\n");
         return 1;
     }
