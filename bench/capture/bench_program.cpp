@@ -5,6 +5,7 @@
 // and the ratio of their medians.
 
 #include "BenchSupport.h"
+#include "ConnectedWindow.h"
 
 #include "app/Program.h"
 #include "app/Unit1.h"
@@ -94,24 +95,9 @@ int main(int argc, char **argv)
     TApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     QTemporaryDir folder;
-    SetMessageBoxResponder([](const MessageBoxRequest &request) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
-        return int(IDOK);
-    });
-
-    CreateForms();
-    AutoConnectOnStart = false;
-    Form1->show();
-    RunEvents(500);
-    UseTestDevices(*Form1->VideoGrabber1);
-    SettingForm->cboVideoDevices->setCurrentIndex(Form1->VideoGrabber1->VideoDevice());
-    RecordFrameRate = 30;
-    SaveFolder = folder.filePath(QStringLiteral("Pelorin"));
-    Form1->ToolButton1->click();
-    if (Form1->ToolButton1->text() != QStringLiteral("Disconnect")) {
-        std::fprintf(stderr, "the test camera did not connect\n");
+    if (!ShowConnectedWindow(30))
         return 1;
-    }
+    SaveFolder = folder.filePath(QStringLiteral("Pelorin"));
     RunEvents(2000);
 
     const double previewBefore = ProcessCpuSeconds();

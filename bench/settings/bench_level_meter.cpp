@@ -4,7 +4,10 @@
 // share of one core.
 //
 //   PELORIN_TEST_DEVICES=1 xvfb-run -a bench_level_meter on|off [seconds] [unconnected]
-// (beside a sound server, so that the first audio device is a real one).
+// (beside a sound server, so that the first audio device is a real one: with
+// scripts/with-sound-server.sh the meter listens to the null output, into
+// which a tone is played while the meter runs). A meter that never moved is
+// reported as a failure rather than as a cost.
 
 #include "app/Unit1.h"
 #include "platform/capture/TVideoGrabber.h"
@@ -14,7 +17,9 @@
 
 #include "PaintCounter.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -55,11 +60,24 @@ int main(int argc, char **argv)
     TVideoGrabber *grabber = Form1->VideoGrabber1;
     grabber->SetVideoDevice(grabber->VideoDevices().split(u'\n').indexOf(QStringLiteral("Test Camera")));
     Form1->Panel2->show();
-    if (connected && !grabber->StartPreview()) {
+    // Connect as the user would: the command also starts the meter's timer.
+    SettingForm->cboVideoDevices->setCurrentIndex(grabber->VideoDevice());
+    if (connected)
+        Form1->ToolButton1->click();
+    if (connected && Form1->ToolButton1->text() != QStringLiteral("Disconnect")) {
         std::fprintf(stderr, "the test camera did not start\n");
         return 1;
     }
     Form1->SpeedButton13Click();
+
+    // Something for the meter to show: a tone into the sound server's output,
+    // whose monitor is the first input.
+    QProcess tone;
+    if (meterOn)
+        tone.start(QStringLiteral("gst-launch-1.0"),
+                   {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"),
+                    QStringLiteral("wave=sine"), QStringLiteral("volume=0.8"), QStringLiteral("!"),
+                    QStringLiteral("pulsesink")});
 
     // A meter that made the picture repaint would cost a frame conversion at each tick.
     PaintCounter pictures;
@@ -87,5 +105,11 @@ int main(int argc, char **argv)
     });
     application.exec();
     grabber->StopPreview();
+    tone.kill();
+    tone.waitForFinished();
+    if (meterOn && highestLevel == 0) {
+        std::fprintf(stderr, "the meter never moved: no sound server, or its first input is silent\n");
+        return 1;
+    }
     return 0;
 }

@@ -83,7 +83,7 @@ void TForm1::ToolButton4Click()
     const QTemporaryDir frameFolder;
     const QString firstFrameImage = frameFolder.isValid() ? frameFolder.filePath(VideoFrameName(CurrentRecordingFile))
                                                           : QString();
-    VideoGrabber1->CaptureFrameSyncTo(fc_BmpFile, firstFrameImage);
+    VideoGrabber1->CaptureFrameToTemporaryFile(fc_BmpFile, firstFrameImage);
 
     VideoGrabber1->SetRecordingCanPause(true);
     VideoGrabber1->SetCompressionMode(cm_CompressOnTheFly);

@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
 
 #include "app/Pictures.h"
+#include "library/filelist/BackgroundFolderScan.h"
+#include "library/filelist/FileListRow.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
@@ -152,7 +154,6 @@ TForm1::TForm1(QWidget *owner)
     CreateFilePanel(client);
     CreateStatusBar(client);
     CreateTimers();
-    CreateSaveDialogs();
     BindEvents();
 
     m_sizeMoveEnd = new QTimer(this);
@@ -437,6 +438,7 @@ void TForm1::CreateFilePanel(QWidget *client)
     ListView1->SetLargeImages(ImageList4);
     ListView1->SetSmallImages(ImageList3);
     ListView1->SetPopupMenu(PopupMenu5);
+    ListView1->SetCaptionClasses(CaptionKindOf, CaptionKinds);
     ListView1->hide();
     listRow->addWidget(ListView1, 1);
     CreateSidePanel();
@@ -495,6 +497,7 @@ void TForm1::CreateSaveDialogs()
     SaveDialog3->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog3->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog3->setNameFilters({QStringLiteral("*.avi")});
+    connect(SaveDialog2, &QFileDialog::filterSelected, this, &TForm1::SaveDialog2TypeChange);
 }
 
 void TForm1::BindEvents()
@@ -582,7 +585,6 @@ void TForm1::BindEvents()
     connect(VideoGrabber1, &TVideoGrabber::AudioDeviceSelected, this, &TForm1::VideoGrabber1AudioDeviceSelected);
     connect(VideoGrabber1, &TVideoGrabber::DeviceLost, this, &TForm1::VideoGrabber1DeviceLost);
     connect(VideoGrabber1, &TVideoGrabber::RecordingFailed, this, &TForm1::VideoGrabber1RecordingFailed);
-    connect(SaveDialog2, &QFileDialog::filterSelected, this, &TForm1::SaveDialog2TypeChange);
 }
 
 void TForm1::Dispatch(TMessage &message)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -24,6 +25,9 @@ class TImageList;
 class TListView;
 class TVideoGrabber;
 struct TListItem;
+struct FolderScanRequest;
+struct ScannedFile;
+class BackgroundFolderScan;
 
 // The registered class of the main window: the key of the single-instance check.
 inline constexpr char kMainWindowClassName[] = "Quenvar Webcam Recorder";
@@ -175,9 +179,9 @@ public:
     TImageList *ImageList8;
     TImageList *ImageList9;
 
-    // Save dialogs
-    QFileDialog *SaveDialog2;
-    QFileDialog *SaveDialog3;
+    // Save dialogs, built by the first Save as
+    QFileDialog *SaveDialog2 = nullptr;
+    QFileDialog *SaveDialog3 = nullptr;
 
     // Message map: routes the window messages this window handles.
     void Dispatch(TMessage &message);
@@ -257,6 +261,8 @@ public:
     void RefreshFileList(bool rebuild);
     // The same, telling how many files of how many have been looked at.
     void RefreshFileList(bool rebuild, const std::function<void(int done, int total)> &progress);
+    void RefreshFileListInBackground(bool rebuild);
+    bool FileListScanRunning() const;
     void ReloadFileList();
     QString FormatSeconds(int seconds);
     void UpdateFileCounts();
@@ -290,6 +296,7 @@ public:
     void SpeedButton6Click();
     void SpeedButton7Click();
     void SaveDialog2TypeChange();
+    void CreateSaveDialogs();
     void SdButton1Click();
     void SdButton2Click();
 
@@ -314,7 +321,6 @@ private:
     void CreateSidePanel();
     void CreateStatusBar(QWidget *client);
     void CreateTimers();
-    void CreateSaveDialogs();
     void BindEvents();
 
     void CentreOnScreen();
@@ -324,6 +330,9 @@ private:
     QTimer *m_sizeMoveEnd;
     bool m_everShown = false;
     bool m_centreWhenFramed = false;
+    std::unique_ptr<BackgroundFolderScan> m_folderScan;
+    FolderScanRequest FileListScanRequest(bool rebuild) const;
+    void AddScannedRows(QVector<ScannedFile> scanned);
 };
 
 // The main unit's globals, with their start values.

@@ -2,6 +2,7 @@
 
 #include "library/ScanProgress.h"
 #include "library/VideoFileInfo.h"
+#include "library/filelist/BackgroundFolderScan.h"
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/FolderScan.h"
 #include "library/filelist/Thumbnails.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ListView.h"
 
 #include <QLabel>
+#include <QSet>
 
 namespace {
 
@@ -22,14 +24,8 @@ bool ReadVideo(const QString &path, QImage *firstFrame, qint64 &duration, int &w
 
 } // namespace
 
-void TForm1::RefreshFileList(bool rebuild)
+FolderScanRequest TForm1::FileListScanRequest(bool rebuild) const
 {
-    RefreshFileList(rebuild, {});
-}
-
-void TForm1::RefreshFileList(bool rebuild, const std::function<void(int done, int total)> &progress)
-{
-    ListView1->Clear();
     FolderScanRequest request;
     request.saveFolder = SaveFolder;
     request.rebuild = rebuild;
@@ -37,9 +33,51 @@ void TForm1::RefreshFileList(bool rebuild, const std::function<void(int done, in
     request.window = ThumbnailWindowColour();
     request.readVideo = ReadVideo;
     request.videoFactsFile = VideoFactsCache::FileFor(SaveFolder);
-    request.progress = progress;
-    QVector<ScannedFile> scanned = ScanSaveFolder(request);
+    return request;
+}
 
+void TForm1::RefreshFileList(bool rebuild)
+{
+    RefreshFileList(rebuild, {});
+}
+
+void TForm1::RefreshFileList(bool rebuild, const std::function<void(int done, int total)> &progress)
+{
+    m_folderScan.reset();
+    ListView1->Clear();
+    FolderScanRequest request = FileListScanRequest(rebuild);
+    request.progress = progress;
+    AddScannedRows(ScanSaveFolder(request));
+}
+
+// The list is emptied at once and filled in one change when the scan is done;
+// a scan still running for an earlier folder is dropped.
+void TForm1::RefreshFileListInBackground(bool rebuild)
+{
+    m_folderScan.reset();
+    ListView1->Clear();
+    UpdateFileCounts();
+    m_folderScan = std::make_unique<BackgroundFolderScan>(FileListScanRequest(rebuild), this,
+                                                          [this](QVector<ScannedFile> scanned) {
+                                                              AddScannedRows(std::move(scanned));
+                                                              m_folderScan.reset();
+                                                          });
+}
+
+bool TForm1::FileListScanRunning() const
+{
+    return m_folderScan != nullptr;
+}
+
+void TForm1::AddScannedRows(QVector<ScannedFile> scanned)
+{
+    // A recording or snapshot made while a scan ran already has its row.
+    if (ListView1->Count() > 0) {
+        QSet<QString> listed;
+        for (int row = 0; row < ListView1->Count(); ++row)
+            listed.insert(ListView1->Item(row).Caption);
+        scanned.removeIf([&](const ScannedFile &file) { return listed.contains(file.name); });
+    }
     for (ScannedFile &file : scanned)
         ImageList4->Add(file.thumbnail.isNull() ? Unknow->pixmap() : QPixmap::fromImage(std::move(file.thumbnail)));
     // Icons before rows: each icon the list gains makes the rows already
@@ -77,8 +115,6 @@ QString TForm1::FormatSeconds(int seconds)
 
 void TForm1::UpdateFileCounts()
 {
-    QStringList captions;
-    for (int row = 0; row < ListView1->Count(); ++row)
-        captions << ListView1->Item(row).Caption;
-    StatusBar1->SetPanelText(2, FileCountsText(CountFileKinds(captions)));
+    const FileCounts counts{ListView1->ClassCount(ImageCaption), ListView1->ClassCount(VideoCaption)};
+    StatusBar1->SetPanelText(2, FileCountsText(counts));
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QSaveFile>
 
@@ -39,9 +40,21 @@ QString FileNameOf(const QFileDialog &dialog)
     return dialog.selectedFiles().value(0);
 }
 
+// The dialog's folder model watches the folder it shows from a thread of its
+// own, which keeps reading a busy folder over and over; it only needs to while
+// the dialog is on screen.
+void WatchShownFolder(QFileDialog &dialog, bool watch)
+{
+    if (auto *model = dialog.findChild<QFileSystemModel *>())
+        model->setOption(QFileSystemModel::DontWatchForChanges, !watch);
+}
+
 bool Execute(QFileDialog &dialog)
 {
-    return dialog.exec() == QDialog::Accepted && !FileNameOf(dialog).isEmpty();
+    WatchShownFolder(dialog, true);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    WatchShownFolder(dialog, false);
+    return accepted && !FileNameOf(dialog).isEmpty();
 }
 
 void ShowSaveFailure(const QString &target, const QString &reason)
@@ -145,6 +158,11 @@ void TForm1::SpeedButton3Click()
         return;
     const QString source = SaveFolderPath(*name);
     const QString kind = LastThreeLower(source);
+    if (!SaveDialog2) {
+        CreateSaveDialogs();
+        WatchShownFolder(*SaveDialog2, false);
+        WatchShownFolder(*SaveDialog3, false);
+    }
     if (kind == QStringLiteral("avi") || kind == QStringLiteral("wmv"))
         SaveVideoAs(*SaveDialog3, source, kind);
     else

@@ -19,8 +19,8 @@ void TForm1::SpeedButton6Click()
         IniFile config(ConfigFilePath());
         config.WriteString(QStringLiteral("Other"), QStringLiteral("FileDir"), SaveFolder);
     } catch (const EIniFileException &) {
-        RefreshFileList(true);
+        RefreshFileListInBackground(true);
         throw;
     }
-    RefreshFileList(true);
+    RefreshFileListInBackground(true);
 }

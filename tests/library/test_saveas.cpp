@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -149,6 +150,27 @@ private Q_SLOTS:
     }
 
     void init() { m_boxes.clear(); }
+
+    // A folder model reads and watches its folder from threads of its own:
+    // none before the first Save as, and none watching once it is done.
+    void dialogsWatchFoldersOnlyWhileShown()
+    {
+        QVERIFY(m_form->findChildren<QFileSystemModel *>().isEmpty());
+        bool watchedWhileShown = false;
+        m_form->ListView1->SetSelected(RowOf(*m_form->ListView1, QStringLiteral("Snapshot1.bmp")));
+        FileDialogDriver driver([&](QFileDialog &dialog) {
+            auto *model = dialog.findChild<QFileSystemModel *>();
+            watchedWhileShown = model && !model->testOption(QFileSystemModel::DontWatchForChanges);
+            dialog.reject();
+        });
+        m_form->SpeedButton3Click();
+        QVERIFY(driver.Acted());
+        QVERIFY(watchedWhileShown);
+        const QList<QFileSystemModel *> models = m_form->findChildren<QFileSystemModel *>();
+        QCOMPARE(models.size(), 2);
+        for (const QFileSystemModel *model : models)
+            QVERIFY(model->testOption(QFileSystemModel::DontWatchForChanges));
+    }
 
     void filterDecidesTheType_data()
     {

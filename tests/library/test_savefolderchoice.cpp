@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TestSaveFolderChoice : public QObject
 {
@@ -56,6 +57,7 @@ private Q_SLOTS:
         auto form = MakeMainWindow(m_old);
         Answer(m_new);
         form->SpeedButton6->click();
+        QTRY_VERIFY(!form->FileListScanRunning());
 
         QCOMPARE(m_asked, QStringList({"Please choose directory", m_old}));
         QCOMPARE(SaveFolder, m_new);
@@ -73,6 +75,42 @@ private Q_SLOTS:
         restarted->FormCreate();
         QCOMPARE(restarted->Edit1->text(), m_new);
         QCOMPARE(restarted->ListView1->Count(), 2);
+    }
+
+    // The new folder is read while the event loop goes on; its rows then
+    // come in the scan's order (pictures ".jpg" then ".bmp", videos ".avi"
+    // then ".wmv"), unsorted, and a second change drops the first one's scan.
+    void rowsOfTheNewFolderComeInScanOrder()
+    {
+        const QString mixed = m_home.filePath(QStringLiteral("mixed"));
+        QDir().mkpath(mixed);
+        for (const char *name : {"c.bmp", "e.jpg", "a.bmp", "f.jpg"})
+            WritePicture(mixed + QLatin1Char('/') + QLatin1String(name));
+        for (const char *name : {"b.wmv", "d.avi"}) {
+            QFile video(mixed + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(video.open(QIODevice::WriteOnly));
+            video.write("no video inside");
+        }
+        auto form = MakeMainWindow(m_old);
+        form->show();
+        Answer(m_new);
+        form->SpeedButton6Click();
+        Answer(mixed);
+        form->SpeedButton6Click();
+        QCOMPARE(form->StatusBar1->PanelText(2), QStringLiteral("0 Images, 0 Videos"));
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(0);
+        QTRY_VERIFY(!form->FileListScanRunning());
+        QVERIFY(ticks > 0);
+
+        const QStringList rows = Captions(*form->ListView1);
+        QCOMPARE(rows.size(), 6);
+        const QStringList kinds{"jpg", "bmp", "avi", "wmv"};
+        for (int row = 1; row < rows.size(); ++row)
+            QVERIFY2(kinds.indexOf(rows[row - 1].right(3)) <= kinds.indexOf(rows[row].right(3)), qPrintable(rows.join(' ')));
+        QCOMPARE(form->StatusBar1->PanelText(2), QStringLiteral("4 Images, 2 Videos"));
     }
 
     void cancelChangesNothing()
@@ -108,7 +146,7 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith(QStringLiteral("Unable to write to")), qPrintable(error));
         QCOMPARE(SaveFolder, m_new);
         QCOMPARE(form->Edit1->text(), m_new);
-        QCOMPARE(form->ListView1->Count(), 2);
+        QTRY_COMPARE(form->ListView1->Count(), 2);
     }
 };
 

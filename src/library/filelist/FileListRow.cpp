@@ -83,14 +83,24 @@ qint64 FileSizeInBytes(const QString &path)
     return file ? file->size : 0;
 }
 
+int CaptionKindOf(const QString &caption)
+{
+    const QString kind = caption.right(3).toLower();
+    if (kind == QLatin1String("jpg") || kind == QLatin1String("bmp"))
+        return ImageCaption;
+    if (kind == QLatin1String("avi") || kind == QLatin1String("wmv"))
+        return VideoCaption;
+    return -1;
+}
+
 FileCounts CountFileKinds(const QStringList &captions)
 {
     FileCounts counts;
     for (const QString &caption : captions) {
-        const QString kind = caption.right(3).toLower();
-        if (kind == QLatin1String("jpg") || kind == QLatin1String("bmp"))
+        const int kind = CaptionKindOf(caption);
+        if (kind == ImageCaption)
             ++counts.images;
-        else if (kind == QLatin1String("avi") || kind == QLatin1String("wmv"))
+        else if (kind == VideoCaption)
             ++counts.videos;
     }
     return counts;

@@ -37,7 +37,9 @@ struct FileCounts
     int images = 0;
     int videos = 0;
 };
-// Counts rows by the last three letters of their captions, in any case.
+// Rows count by the last three letters of their captions, in any case.
+enum CaptionKind { ImageCaption = 0, VideoCaption = 1, CaptionKinds = 2 };
+int CaptionKindOf(const QString &caption); // a CaptionKind, -1 for neither
 FileCounts CountFileKinds(const QStringList &captions);
 QString FileCountsText(const FileCounts &counts); // "3 Images, 1 Videos"
 

@@ -250,7 +250,8 @@ QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
     std::atomic<size_t> nextGroup{0};
     std::atomic<int> filesDone{0};
     auto work = [&] {
-        for (size_t group = nextGroup++; group < groups.size(); group = nextGroup++)
+        const auto stopped = [&] { return request.stop && request.stop->load(); };
+        for (size_t group = nextGroup++; group < groups.size() && !stopped(); group = nextGroup++)
             for (const int index : groups[group]) {
                 const auto counted = qScopeGuard([&] { ++filesDone; });
                 const std::optional<FileStatus> status =

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 // The work of a save-folder scan, file by file, on a pool of worker threads:
@@ -32,6 +33,9 @@ struct FolderScanRequest
     // When given, the calling thread only watches the workers and tells the
     // files looked at so far and the files in all, every tenth of a second.
     std::function<void(int done, int total)> progress;
+    // Once set, the workers take no further file; the scan's result is then
+    // incomplete.
+    const std::atomic<bool> *stop = nullptr;
 };
 
 struct ScannedFile

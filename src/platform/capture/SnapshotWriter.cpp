@@ -3,6 +3,7 @@
 #include "platform/image/PictureFile.h"
 #include "platform/ui/SysUtils.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace capture {
@@ -20,15 +21,30 @@ QByteArray Encode(const QImage &picture, SnapshotFormat format)
     }
 }
 
+bool WriteTemporary(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (written && file.error() == QFileDevice::NoError)
+        return true;
+    file.remove();
+    return false;
+}
+
 } // namespace
 
-bool WriteSnapshot(const QImage &picture, SnapshotFormat format, const QString &path)
+bool WriteSnapshot(const QImage &picture, SnapshotFormat format, const QString &path, SnapshotLife life)
 {
     if (picture.isNull() || path.isEmpty())
         return false;
     const QByteArray bytes = Encode(picture, format);
     if (bytes.isEmpty())
         return false;
+    if (life == SnapshotLife::Temporary)
+        return WriteTemporary(path, bytes);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

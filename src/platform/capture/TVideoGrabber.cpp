@@ -129,6 +129,7 @@ struct TVideoGrabber::Private
     double Volume() const;
     double Panorama() const;
     bool PreviewRunning() const;
+    bool WriteLatestFrame(TFrameCaptureDest destination, const QString &path, SnapshotLife life);
     bool GraphRunsChosenCamera() const;
     bool StartGraph(const GraphSettings &settings);
     void StopGraph();
@@ -798,11 +799,21 @@ quint32 TVideoGrabber::RecordingKBytesWrittenToDisk()
 
 bool TVideoGrabber::CaptureFrameSyncTo(TFrameCaptureDest destination, const QString &path)
 {
-    if (!d->PreviewRunning() && !d->player.IsOpen())
+    return d->WriteLatestFrame(destination, path, SnapshotLife::Kept);
+}
+
+bool TVideoGrabber::CaptureFrameToTemporaryFile(TFrameCaptureDest destination, const QString &path)
+{
+    return d->WriteLatestFrame(destination, path, SnapshotLife::Temporary);
+}
+
+bool TVideoGrabber::Private::WriteLatestFrame(TFrameCaptureDest destination, const QString &path, SnapshotLife life)
+{
+    if (!PreviewRunning() && !player.IsOpen())
         return false;
-    GstSamplePtr sample = d->frames.Latest();
-    return WriteSnapshot(d->converter.ToImage(sample.get()),
-                         destination == fc_JpegFile ? SnapshotFormat::Jpeg : SnapshotFormat::Bmp, path);
+    GstSamplePtr sample = frames.Latest();
+    return WriteSnapshot(converter.ToImage(sample.get()),
+                         destination == fc_JpegFile ? SnapshotFormat::Jpeg : SnapshotFormat::Bmp, path, life);
 }
 
 QString TVideoGrabber::PlayerFileName() const

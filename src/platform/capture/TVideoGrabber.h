@@ -118,6 +118,8 @@ public:
     // The picture of the running preview, or the one the player stands on, written
     // to path before it returns; true only when the file was written.
     bool CaptureFrameSyncTo(TFrameCaptureDest destination, const QString &path);
+    // The same for a file deleted a moment later: not waited for on the disk.
+    bool CaptureFrameToTemporaryFile(TFrameCaptureDest destination, const QString &path);
 
     QString PlayerFileName() const;
     void SetPlayerFileName(const QString &fileName);

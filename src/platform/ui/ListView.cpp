@@ -30,6 +30,32 @@ public:
     QStringList captions;
     QPointer<TImageList> smallImages;
     QPointer<TImageList> largeImages;
+    TListView::ClassifyFunction classOf;
+    std::vector<int> classCounts;
+
+    void recount()
+    {
+        std::fill(classCounts.begin(), classCounts.end(), 0);
+        for (const TListItem &item : std::as_const(rows))
+            count(item, 1);
+    }
+
+    void count(const TListItem &item, int change)
+    {
+        if (!classOf)
+            return;
+        const int itemClass = classOf(item.Caption);
+        if (itemClass >= 0 && size_t(itemClass) < classCounts.size())
+            classCounts[size_t(itemClass)] += change;
+    }
+
+    void replaceRow(int row, const TListItem &item)
+    {
+        count(rows.at(row), -1);
+        rows[row] = item;
+        count(item, 1);
+        rowChanged(row);
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -86,6 +112,7 @@ public:
     {
         beginInsertRows({}, row, row);
         rows.insert(row, item);
+        count(item, 1);
         endInsertRows();
     }
 
@@ -94,6 +121,8 @@ public:
         if (items.isEmpty())
             return;
         beginInsertRows({}, rows.size(), rows.size() + items.size() - 1);
+        for (const TListItem &item : std::as_const(items))
+            count(item, 1);
         rows.append(std::move(items));
         endInsertRows();
     }
@@ -101,6 +130,7 @@ public:
     void removeRow(int row)
     {
         beginRemoveRows({}, row, row);
+        count(rows.at(row), -1);
         rows.remove(row);
         endRemoveRows();
     }
@@ -109,6 +139,7 @@ public:
     {
         beginResetModel();
         rows.clear();
+        recount();
         endResetModel();
     }
 
@@ -301,6 +332,11 @@ struct TListView::Private
     QMetaObject::Connection largeImagesChanged;
 
     QModelIndex rowIndex(int row) const { return model.index(row, 0); }
+    QAbstractItemView *shownView() const
+    {
+        return stack->currentWidget() == icons ? static_cast<QAbstractItemView *>(icons)
+                                               : static_cast<QAbstractItemView *>(details);
+    }
     bool validRow(int row) const { return row >= 0 && row < model.rows.size(); }
 
     void attach(QAbstractItemView *view)
@@ -509,10 +545,8 @@ void TListView::Insert(int row, const TListItem &item)
 
 void TListView::SetItem(int row, const TListItem &item)
 {
-    if (!d->validRow(row))
-        return;
-    d->model.rows[row] = item;
-    d->model.rowChanged(row);
+    if (d->validRow(row))
+        d->model.replaceRow(row, item);
 }
 
 void TListView::SetSubItem(int row, int subItem, const QString &text)
@@ -537,6 +571,19 @@ void TListView::Clear()
     d->model.clear();
 }
 
+void TListView::SetCaptionClasses(ClassifyFunction classOf, int classes)
+{
+    d->model.classOf = std::move(classOf);
+    d->model.classCounts.assign(size_t(std::max(classes, 0)), 0);
+    d->model.recount();
+}
+
+int TListView::ClassCount(int captionClass) const
+{
+    const std::vector<int> &counts = d->model.classCounts;
+    return captionClass >= 0 && size_t(captionClass) < counts.size() ? counts[size_t(captionClass)] : 0;
+}
+
 int TListView::Selected() const
 {
     const QModelIndexList selected = d->selection.selectedIndexes();
@@ -550,15 +597,16 @@ void TListView::SetSelected(int row)
 
 void TListView::MakeVisible(int row)
 {
-    if (!d->validRow(row))
-        return;
-    d->details->scrollTo(d->rowIndex(row));
-    d->icons->scrollTo(d->rowIndex(row));
+    // The other view lays all its rows out to scroll; it is scrolled to the
+    // current row when it is switched to.
+    if (d->validRow(row))
+        d->shownView()->scrollTo(d->rowIndex(row));
 }
 
 void TListView::Arrange()
 {
-    d->icons->relayout();
+    if (ViewStyle() == TViewStyle::vsIcon)
+        d->icons->relayout();
 }
 
 void TListView::Repaint()

@@ -61,6 +61,12 @@ public:
     void Delete(int row);
     void Clear();
 
+    // Rows counted by the class classOf gives their caption (a negative class
+    // counts nowhere), kept up as rows come and go.
+    using ClassifyFunction = std::function<int(const QString &caption)>;
+    void SetCaptionClasses(ClassifyFunction classOf, int classes);
+    int ClassCount(int captionClass) const;
+
     // Selected row, -1 for none. One row at a time.
     int Selected() const;
     // Also makes the row the focused one.

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void customDrawPaintsRowRed_data();
     void customDrawPaintsRowRed();
     void imageIndexAddressesBothImageLists();
+    void captionClassesCountAsRowsComeAndGo();
 };
 
 void TestListView::init()
@@ -482,6 +483,34 @@ void TestListView::imageIndexAddressesBothImageLists()
     QCOMPARE(countPixels(painted, painted.rect(), isYellow), 0);
     // A row without a picture keeps its caption in line with the others.
     QCOMPARE(rowRect(TViewStyle::vsIcon, 2).bottom(), rowRect(TViewStyle::vsIcon, 0).bottom());
+}
+
+// Every way a row comes or goes keeps the counts those of a fresh count.
+void TestListView::captionClassesCountAsRowsComeAndGo()
+{
+    // Class 0: names starting with "a", class 1: with "b", the rest none.
+    const auto classOf = [](const QString &caption) { return caption.startsWith('a') ? 0 : caption.startsWith('b') ? 1 : -1; };
+    addRows({"a1", "b1", "c1"});
+    list->SetCaptionClasses(classOf, 2);
+    const auto counts = [&] { return QPair<int, int>(list->ClassCount(0), list->ClassCount(1)); };
+    QCOMPARE(counts(), qMakePair(1, 1));
+    list->Insert(0, listItem("a2", {}));
+    list->AddItems({listItem("b2", {}), listItem("b3", {}), listItem("x", {})});
+    QCOMPARE(counts(), qMakePair(2, 3));
+    list->SetItem(1, listItem("b4", {}));  // a1 becomes b4
+    list->SetSubItem(0, 1, "a caption is not a sub-item");
+    QCOMPARE(counts(), qMakePair(1, 4));
+    list->Delete(0);
+    list->Delete(list->Count());
+    QCOMPARE(counts(), qMakePair(0, 4));
+    list->CustomSort([](const TListItem &a, const TListItem &b) { return QString::compare(b.Caption, a.Caption); });
+    QCOMPARE(counts(), qMakePair(0, 4));
+    QCOMPARE(list->ClassCount(2), 0);
+    QCOMPARE(list->ClassCount(-1), 0);
+    list->Clear();
+    QCOMPARE(counts(), qMakePair(0, 0));
+    list->Add(listItem("a3", {}));
+    QCOMPARE(counts(), qMakePair(1, 0));
 }
 
 QTEST_MAIN(TestListView)
