@@ -312,6 +312,37 @@ private Q_SLOTS:
         CheckPlays(path, 1.5, 0.6);
     }
 
+    void saveFolderGoneWhileRecording_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("renamed") << true;
+    }
+
+    // The row goes with the folder; the user learns where the recording went.
+    void saveFolderGoneWhileRecording()
+    {
+        QFETCH(bool, renamed);
+        const QString folder = m_window.folder.filePath(renamed ? QStringLiteral("renamed") : QStringLiteral("deleted"));
+        const QString path = Record(QFileInfo(folder).fileName());
+        RunFor(1000);
+        const QString moved = folder + QStringLiteral(" (old)");
+        QVERIFY(renamed ? QDir().rename(folder, moved) : QDir(folder).removeRecursively());
+        RunFor(500);
+        const int rows = Form1->ListView1->Count();
+        Form1->ToolButton9->click();
+        const QString expected =
+            renamed ? QStringLiteral("The recording %1 was moved while recording.\n\nIt is saved as %2.")
+                          .arg(path, moved + QStringLiteral("/Videoclip1.avi"))
+                    : QStringLiteral("The recording %1 is lost: it was deleted while recording.").arg(path);
+        QCOMPARE(m_window.Texts(), QStringList{expected});
+        QCOMPARE(m_window.boxes[0].kind, MessageBoxRequest::Kind::Message);
+        QCOMPARE(Form1->ListView1->Count(), rows - 1);
+        CheckIdle();
+        if (renamed)
+            CheckPlays(moved + QStringLiteral("/Videoclip1.avi"), 1.5, 0.6);
+    }
+
     void recordFromTheTrayWhileNotConnected()
     {
         m_window.Connect();

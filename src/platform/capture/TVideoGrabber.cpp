@@ -111,6 +111,7 @@ struct TVideoGrabber::Private
     std::mutex observedRecordingMutex;
     RecordBranch *observedRecording = nullptr;
     quint64 lastRecordingBytes = 0;
+    QString lastRecordingPlace;
     unsigned recordingGeneration = 0;
     bool deviceLostReported = false;
     unsigned graphGeneration = 0;
@@ -760,6 +761,7 @@ bool TVideoGrabber::StopRecording()
         return false;
     const bool whole = d->recording->Finish();
     d->lastRecordingBytes = d->recording->BytesWritten();
+    d->lastRecordingPlace = d->recording->FinalPlace();
     {
         std::lock_guard lock(d->observedRecordingMutex);
         d->observedRecording = nullptr;
@@ -772,6 +774,11 @@ quint32 TVideoGrabber::RecordingKBytesWrittenToDisk()
 {
     const quint64 bytes = d->recording ? d->recording->BytesWritten() : d->lastRecordingBytes;
     return quint32(bytes / 1024);
+}
+
+QString TVideoGrabber::RecordedFilePlace() const
+{
+    return d->lastRecordingPlace;
 }
 
 // Frames, player and facts

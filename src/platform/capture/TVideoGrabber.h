@@ -108,6 +108,10 @@ public:
     bool StopRecording();
     // 1024-byte units written by the running (or the last) recording.
     quint32 RecordingKBytesWrittenToDisk();
+    // Where the last stopped recording's file is: its name, another path when it
+    // or its folder was moved or renamed while recording, empty when it was deleted
+    // (or nothing was kept).
+    QString RecordedFilePlace() const;
 
     // The picture of the running preview, or the one the player stands on, written
     // to path before it returns; true only when the file was written.
