@@ -300,8 +300,22 @@ private Q_SLOTS:
     {
         const QString path = Record(QStringLiteral("lost"));
         RunFor(1500);
+        // The user reads the box for a while; the file is already whole meanwhile.
+        Report atTheBox;
+        qint64 sizeAtTheBox = -1;
+        m_window.onBox = [&] {
+            atTheBox = MediaCheck::Discover(path);
+            sizeAtTheBox = QFileInfo(path).size();
+            RunFor(1000);
+        };
         TestDevices::FailRunningTestCameras();
         QTRY_COMPARE(Form1->ToolButton1->text(), QStringLiteral("Connect"));
+        m_window.onBox = nullptr;
+        QVERIFY2(atTheBox.readable && atTheBox.duration > 1, qPrintable(atTheBox.log));
+        QCOMPARE(QFileInfo(path).size(), sizeAtTheBox);
+        const Report decoded = MediaCheck::DecodeEveryFrame(path);
+        QVERIFY2(qAbs(decoded.audioSeconds - decoded.videoFrames / 20.0) <= 0.1,
+                 qPrintable(QStringLiteral("sound %1 s, picture %2 frames").arg(decoded.audioSeconds).arg(decoded.videoFrames)));
         QCOMPARE(m_window.boxes.size(), 1);
         QCOMPARE(m_window.boxes[0].text, QStringLiteral("Device is lost.\n\nPlease Check your Webcam."));
         QCOMPARE(m_window.boxes[0].caption, QStringLiteral("Note"));

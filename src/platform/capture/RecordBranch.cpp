@@ -455,7 +455,13 @@ bool RecordBranch::Pause()
 
 bool RecordBranch::Resume()
 {
-    return m_timeline.Resume(CurrentRunningTime(m_graph.Pipeline()));
+    return !m_ended && m_timeline.Resume(CurrentRunningTime(m_graph.Pipeline()));
+}
+
+void RecordBranch::EndHere()
+{
+    m_ended = true;
+    m_timeline.Pause(CurrentRunningTime(m_graph.Pipeline()));
 }
 
 void RecordBranch::SendEosThroughTeePads()

@@ -55,6 +55,8 @@ public:
 
     bool Pause();
     bool Resume();
+    // Nothing from now on is recorded (any thread); Finish still ends the file.
+    void EndHere();
 
     // Ends the file (index and header written) and takes the branch out of the graph.
     // True when the file is whole and playable; false when nothing usable was
@@ -106,6 +108,7 @@ private:
     QString m_place;
     FailureListener m_onFailure;
     std::atomic<bool> m_cutOff{false};
+    std::atomic<bool> m_ended{false};
     GstElementPtr m_bin;
     GstElementPtr m_fileSink;
     GstPadPtr m_videoEntry;

@@ -129,6 +129,7 @@ struct TVideoGrabber::Private
     bool StartGraph(const GraphSettings &settings);
     void StopGraph();
     void ReportDeviceLost();
+    void OnSourceFailing();
     void OnDeviceRemoved(const void *deviceKey);
     void OnOtherError(GstMessage *message);
     void OnRecordingFailed(unsigned generation);
@@ -225,6 +226,7 @@ bool TVideoGrabber::Private::StartGraph(const GraphSettings &settings)
     player.Close();
     CaptureGraph::Listener listener;
     listener.sourceFailed = [this] { ReportDeviceLost(); };
+    listener.sourceFailing = [this] { OnSourceFailing(); };
     listener.otherErrorSeen = [this](GstMessage *message) { OnOtherError(message); };
     graph = std::make_unique<CaptureGraph>(frames, std::move(listener));
     DeviceCatalog &catalog = DeviceCatalog::Instance();
@@ -259,10 +261,23 @@ void TVideoGrabber::Private::ReportDeviceLost()
     QMetaObject::invokeMethod(
         q,
         [this, generation = graphGeneration] {
-            if (generation == graphGeneration)
-                Q_EMIT q->DeviceLost();
+            if (generation != graphGeneration)
+                return;
+            // The file is finished before anyone is told: a handler may wait for the user.
+            if (recording)
+                recording->Finish();
+            Q_EMIT q->DeviceLost();
         },
         Qt::QueuedConnection);
+}
+
+// Posting thread of the failing source: nothing after this moment is recorded,
+// so sound and picture end together where the device was lost.
+void TVideoGrabber::Private::OnSourceFailing()
+{
+    std::lock_guard lock(observedRecordingMutex);
+    if (observedRecording)
+        observedRecording->EndHere();
 }
 
 void TVideoGrabber::Private::OnDeviceRemoved(const void *deviceKey)

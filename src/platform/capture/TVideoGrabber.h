@@ -135,7 +135,9 @@ public:
 
 Q_SIGNALS:
     void AudioDeviceSelected();
-    // The camera (or microphone) of the running preview failed or went away.
+    // The camera (or microphone) of the running preview failed or went away. A
+    // running recording has already been ended where the device was lost; the
+    // next StopRecording gives its result.
     void DeviceLost();
     // The running recording could not go on (its file could not be written, for
     // example a full disk); the preview goes on. The recording has already been
