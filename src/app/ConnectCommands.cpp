@@ -67,6 +67,9 @@ void TForm1::SetConnectedControls(bool connected)
 
 void TForm1::VideoGrabber1DeviceLost()
 {
+    // The component has ended the recording where the device was lost; its clock stops there.
+    if (!CurrentRecordingFile.isEmpty())
+        Timer5->stop();
     if (MessageBox(QStringLiteral("Device is lost.\n\nPlease Check your Webcam."), QStringLiteral("Note"), MB_OK) == 0)
         return;
     if (!CurrentRecordingFile.isEmpty())

@@ -233,6 +233,24 @@ void TForm1::VideoGrabber1RecordingFailed(const QString &reason)
     FinishRecording(playable, QStringLiteral("The recording stopped: %1").arg(reason));
 }
 
+// What became of a recording whose file is no longer where it was started
+// (it or its folder was deleted, renamed or moved while it ran); empty when it is
+// there, or when nothing was recorded at all.
+QString TForm1::RecordingWhereabouts(bool playable) const
+{
+    if (CurrentRecordingFile.isEmpty() || QFileInfo(CurrentRecordingFile).isFile())
+        return QString();
+    const QString place = VideoGrabber1->RecordedFilePlace();
+    if (place.isEmpty())
+        return playable ? QStringLiteral("The recording %1 is lost: it was deleted while recording.")
+                              .arg(CurrentRecordingFile)
+                        : QString();
+    if (place == CurrentRecordingFile || !QFileInfo(place).isFile())
+        return QString();
+    return QStringLiteral("The recording %1 was moved while recording.\n\nIt is saved as %2.")
+        .arg(CurrentRecordingFile, place);
+}
+
 // Stop's steps once the component has closed the file. A file that is not a
 // whole recording gets no "Done"; one that is gone loses its row; both are said.
 void TForm1::FinishRecording(bool playable, const QString &failure)
@@ -265,6 +283,7 @@ void TForm1::FinishRecording(bool playable, const QString &failure)
     }
 
     const bool wasRecording = !CurrentRecordingFile.isEmpty();
+    const QString whereabouts = RecordingWhereabouts(playable);
     CurrentRecordingFile.clear();
     Timer6->stop();
     TrayIcon->SetIconIndex(1);
@@ -273,7 +292,9 @@ void TForm1::FinishRecording(bool playable, const QString &failure)
     QStringList report;
     if (!failure.isEmpty())
         report << failure;
-    if (wasRecording && !playable)
+    if (!whereabouts.isEmpty())
+        report << whereabouts;
+    else if (wasRecording && !playable)
         report << (fileThere ? QStringLiteral("%1 may not play to its end.").arg(name)
                              : QStringLiteral("Nothing could be recorded into %1.").arg(name));
     if (!report.isEmpty())

@@ -219,6 +219,7 @@ private:
     void ClearDoneMark();
     void InsertRecordingRow(const QString &firstFrame);
     void FinishRecording(bool playable, const QString &failure);
+    QString RecordingWhereabouts(bool playable) const;
     void InsertSnapshotRow(const QString &path);
 
     // The recording's start as date and time, so the elapsed time holds past midnight.

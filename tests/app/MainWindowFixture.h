@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 struct RecordedBox
 {
     MessageBoxRequest::Kind kind;
@@ -29,6 +31,7 @@ public:
     QTemporaryDir folder;
     QList<RecordedBox> boxes;
     int answer = IDOK;
+    std::function<void()> onBox; // runs while a box is up, before it is answered
     TDateTime now = 46000.5; // a noon in December 2025
 
     // Builds and shows the window on a save folder of its own.
@@ -57,6 +60,8 @@ public:
     {
         SetMessageBoxResponder([this](const MessageBoxRequest &request) {
             boxes.append({request.kind, request.text, request.caption, request.flags});
+            if (onBox)
+                onBox();
             return answer;
         });
     }

@@ -1,6 +1,7 @@
 // The program as a real process: a second start hands over to the running
 // copy and ends at once; a copy that died leaves nothing in the way; a logout
-// or Ctrl-C ends it cleanly and finishes a running recording.
+// or Ctrl-C ends it cleanly and finishes a running recording, and so does the
+// loss of its display.
 
 #include "app/Program.h"
 #include "app/Unit1.h"
@@ -160,16 +161,36 @@ private Q_SLOTS:
         QVERIFY(!FindWindowClass(kClassName));
     }
 
+    void recordingSurvivesTheEndOfTheProgram_data()
+    {
+        QTest::addColumn<bool>("displayLost");
+        QTest::newRow("SIGTERM") << false;
+        QTest::newRow("X server killed") << true;
+    }
+
     // The main window's capture component records while the program gets
-    // SIGTERM: the file plays to the moment of the signal.
+    // SIGTERM, or while its X server dies under its window, the picture's own
+    // connection and the hook's: the file plays to that moment.
     void recordingSurvivesTheEndOfTheProgram()
     {
+        QFETCH(bool, displayLost);
         const OwnRuntimeFolder runtime;
         QTemporaryDir files;
         const QString path = files.filePath(QStringLiteral("Videoclip1.avi"));
         QProcessEnvironment environment = ProgramEnvironment();
         environment.insert(QStringLiteral("PELORIN_TEST_RECORDING"), path);
         environment.insert(QStringLiteral("PELORIN_TEST_DEVICES"), QStringLiteral("1"));
+        QProcess server;
+        if (displayLost) {
+            server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                  QStringLiteral("-screen"), QStringLiteral("0"),
+                                                  QStringLiteral("1024x768x24")});
+            QByteArray display;
+            QTRY_VERIFY_WITH_TIMEOUT((display += server.readAllStandardOutput()).contains('\n'), 20000);
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+        }
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(kRecordingProgram, {});
@@ -181,11 +202,16 @@ private Q_SLOTS:
         recorded.start();
         RunFor(3000);
         const double seconds = recorded.elapsed() / 1000.0;
-        QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+        if (displayLost) {
+            server.kill();
+            QVERIFY(server.waitForFinished(10000));
+        } else {
+            QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+        }
         QVERIFY2(EndedWithZero(program), qPrintable(program.readAllStandardError()));
 
-        // Up to the signal at least; finishing may add a little. A file left
-        // unfinished reads about 0.6 s short.
+        // Up to the end at least; finishing may add a little. A file left
+        // unfinished reads about 0.6 s short, and ffprobe finds no duration in it.
         const auto coversTheRecording = [seconds](double fileSeconds) {
             return fileSeconds >= seconds - 0.2 && fileSeconds <= seconds + 1.0;
         };
@@ -195,6 +221,7 @@ private Q_SLOTS:
         QVERIFY2(!header.audioCodec.isEmpty(), qPrintable(header.log));
         const MediaCheck::Report probed = MediaCheck::ProbeEveryFrame(path);
         QVERIFY2(probed.readable, qPrintable(probed.log));
+        QVERIFY2(coversTheRecording(probed.duration), qPrintable(QString::number(probed.duration)));
         QVERIFY2(coversTheRecording(probed.videoFrames / 30.0), qPrintable(QString::number(probed.videoFrames)));
     }
 };

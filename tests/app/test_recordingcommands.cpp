@@ -317,8 +317,22 @@ private Q_SLOTS:
     {
         const QString path = Record(QStringLiteral("lost"));
         RunFor(1500);
+        // The user reads the box for a while; the file is already whole meanwhile.
+        Report atTheBox;
+        qint64 sizeAtTheBox = -1;
+        m_window.onBox = [&] {
+            atTheBox = MediaCheck::Discover(path);
+            sizeAtTheBox = QFileInfo(path).size();
+            RunFor(1000);
+        };
         TestDevices::FailRunningTestCameras();
         QTRY_COMPARE(Form1->ToolButton1->text(), QStringLiteral("Connect"));
+        m_window.onBox = nullptr;
+        QVERIFY2(atTheBox.readable && atTheBox.duration > 1, qPrintable(atTheBox.log));
+        QCOMPARE(QFileInfo(path).size(), sizeAtTheBox);
+        const Report decoded = MediaCheck::DecodeEveryFrame(path);
+        QVERIFY2(qAbs(decoded.audioSeconds - decoded.videoFrames / 20.0) <= 0.1,
+                 qPrintable(QStringLiteral("sound %1 s, picture %2 frames").arg(decoded.audioSeconds).arg(decoded.videoFrames)));
         QCOMPARE(m_window.boxes.size(), 1);
         QCOMPARE(m_window.boxes[0].text, QStringLiteral("Device is lost.\n\nPlease Check your Webcam."));
         QCOMPARE(m_window.boxes[0].caption, QStringLiteral("Note"));
@@ -327,6 +341,37 @@ private Q_SLOTS:
         QVERIFY(Form1->Image1->isVisible());
         CheckDoneRow(path);
         CheckPlays(path, 1.5, 0.6);
+    }
+
+    void saveFolderGoneWhileRecording_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("renamed") << true;
+    }
+
+    // The row goes with the folder; the user learns where the recording went.
+    void saveFolderGoneWhileRecording()
+    {
+        QFETCH(bool, renamed);
+        const QString folder = m_window.folder.filePath(renamed ? QStringLiteral("renamed") : QStringLiteral("deleted"));
+        const QString path = Record(QFileInfo(folder).fileName());
+        RunFor(1000);
+        const QString moved = folder + QStringLiteral(" (old)");
+        QVERIFY(renamed ? QDir().rename(folder, moved) : QDir(folder).removeRecursively());
+        RunFor(500);
+        const int rows = Form1->ListView1->Count();
+        Form1->ToolButton9->click();
+        const QString expected =
+            renamed ? QStringLiteral("The recording %1 was moved while recording.\n\nIt is saved as %2.")
+                          .arg(path, moved + QStringLiteral("/Videoclip1.avi"))
+                    : QStringLiteral("The recording %1 is lost: it was deleted while recording.").arg(path);
+        QCOMPARE(m_window.Texts(), QStringList{expected});
+        QCOMPARE(m_window.boxes[0].kind, MessageBoxRequest::Kind::Message);
+        QCOMPARE(Form1->ListView1->Count(), rows - 1);
+        CheckIdle();
+        if (renamed)
+            CheckPlays(moved + QStringLiteral("/Videoclip1.avi"), 1.5, 0.6);
     }
 
     void recordFromTheTrayWhileNotConnected()

@@ -156,6 +156,8 @@ void CaptureGraph::ObserveOnPostingThread(GstMessage *message)
         std::lock_guard lock(m_failureMutex);
         m_sourceFailed = true;
     }
+    if (m_listener.sourceFailing)
+        m_listener.sourceFailing();
     m_frames.Fail();
 }
 

@@ -44,6 +44,7 @@ public:
     struct Listener
     {
         std::function<void()> sourceFailed;                // GUI thread
+        std::function<void()> sourceFailing;               // posting thread, at the failure
         std::function<void(GstMessage *)> otherErrorSeen; // posting thread
     };
 

@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -241,6 +242,7 @@ RecordBranch::RecordBranch(CaptureGraph &graph) : m_graph(graph) {}
 RecordBranch::~RecordBranch()
 {
     Finish();
+    CloseFile();
 }
 
 std::unique_ptr<RecordBranch> RecordBranch::Start(CaptureGraph &graph, const RecordingPlan &plan,
@@ -286,10 +288,10 @@ bool RecordBranch::CreateFile()
     const QByteArray local = QFile::encodeName(m_fileName);
     if (local.isEmpty())
         return false;
-    const int descriptor = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    // Kept open to the end: it still names the file after its folder is renamed.
+    m_descriptor = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_descriptor < 0)
         return false;
-    ::close(descriptor);
     m_createdFile = true;
     m_folder = QFile::encodeName(QFileInfo(m_fileName).absolutePath());
     return true;
@@ -297,9 +299,28 @@ bool RecordBranch::CreateFile()
 
 void RecordBranch::RemoveOwnFile()
 {
-    if (m_createdFile)
-        QFile::remove(m_fileName);
+    const QString place = CurrentPlace();
+    if (m_createdFile && !place.isEmpty())
+        QFile::remove(place);
     m_createdFile = false;
+    CloseFile();
+}
+
+// Where the file is now, by its open descriptor: empty once it has no name left.
+QString RecordBranch::CurrentPlace() const
+{
+    struct stat facts{};
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &facts) != 0 || facts.st_nlink == 0)
+        return QString();
+    const QString place = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(m_descriptor));
+    return place.isEmpty() ? m_fileName : place;
+}
+
+void RecordBranch::CloseFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
 }
 
 bool RecordBranch::Build(const RecordingPlan &plan)
@@ -434,7 +455,13 @@ bool RecordBranch::Pause()
 
 bool RecordBranch::Resume()
 {
-    return m_timeline.Resume(CurrentRunningTime(m_graph.Pipeline()));
+    return !m_ended && m_timeline.Resume(CurrentRunningTime(m_graph.Pipeline()));
+}
+
+void RecordBranch::EndHere()
+{
+    m_ended = true;
+    m_timeline.Pause(CurrentRunningTime(m_graph.Pipeline()));
 }
 
 void RecordBranch::SendEosThroughTeePads()
@@ -626,9 +653,11 @@ bool RecordBranch::Finish()
         std::lock_guard lock(m_mutex);
         m_whole = ended && m_errorCount == 0;
     }
+    m_place = usable ? CurrentPlace() : QString();
     if (!usable)
         RemoveOwnFile();
-    m_bytesWritten = usable ? quint64(std::max<qint64>(QFileInfo(m_fileName).size(), 0)) : 0;
+    CloseFile();
+    m_bytesWritten = m_place.isEmpty() ? 0 : quint64(std::max<qint64>(QFileInfo(m_place).size(), 0));
     m_done = true;
     return m_whole;
 }
@@ -638,6 +667,11 @@ bool RecordBranch::Finish()
 quint64 RecordBranch::BytesWritten()
 {
     return m_done ? m_bytesWritten : m_fileEnd.load();
+}
+
+QString RecordBranch::FinalPlace() const
+{
+    return m_place;
 }
 
 bool RecordBranch::Contains(GstObject *object) const

@@ -55,6 +55,8 @@ public:
 
     bool Pause();
     bool Resume();
+    // Nothing from now on is recorded (any thread); Finish still ends the file.
+    void EndHere();
 
     // Ends the file (index and header written) and takes the branch out of the graph.
     // True when the file is whole and playable; false when nothing usable was
@@ -62,6 +64,9 @@ public:
     bool Finish();
 
     quint64 BytesWritten();
+    // Where the finished file is: its name, another path when it (or its folder)
+    // was moved or renamed meanwhile, empty when it was deleted or nothing was kept.
+    QString FinalPlace() const;
     bool Contains(GstObject *object) const;
     void NoteError(const QString &reason); // any thread
     QString FailureReason() const;
@@ -76,6 +81,8 @@ private:
     GstPadPtr AddChain(const char *name, const std::vector<GstElement *> &chain, GstElement *muxer, bool audio);
     bool CreateFile();
     void RemoveOwnFile();
+    QString CurrentPlace() const;
+    void CloseFile();
     bool JoinTee(GstElement *tee, GstPad *entry);
     void ReleaseTeePads();
     void Abandon();
@@ -97,8 +104,11 @@ private:
     QString m_fileName;
     QByteArray m_folder;
     bool m_createdFile = false;
+    int m_descriptor = -1;
+    QString m_place;
     FailureListener m_onFailure;
     std::atomic<bool> m_cutOff{false};
+    std::atomic<bool> m_ended{false};
     GstElementPtr m_bin;
     GstElementPtr m_fileSink;
     GstPadPtr m_videoEntry;

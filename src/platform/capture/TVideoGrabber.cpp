@@ -115,6 +115,7 @@ struct TVideoGrabber::Private
     std::mutex observedRecordingMutex;
     RecordBranch *observedRecording = nullptr;
     quint64 lastRecordingBytes = 0;
+    QString lastRecordingPlace;
     unsigned recordingGeneration = 0;
     bool deviceLostReported = false;
     unsigned graphGeneration = 0;
@@ -134,6 +135,7 @@ struct TVideoGrabber::Private
     bool StartGraph(const GraphSettings &settings);
     void StopGraph();
     void ReportDeviceLost();
+    void OnSourceFailing();
     void OnDeviceRemoved(const void *deviceKey);
     void OnOtherError(GstMessage *message);
     void OnRecordingFailed(unsigned generation);
@@ -236,6 +238,7 @@ bool TVideoGrabber::Private::StartGraph(const GraphSettings &settings)
     player.Close();
     CaptureGraph::Listener listener;
     listener.sourceFailed = [this] { ReportDeviceLost(); };
+    listener.sourceFailing = [this] { OnSourceFailing(); };
     listener.otherErrorSeen = [this](GstMessage *message) { OnOtherError(message); };
     graph = std::make_unique<CaptureGraph>(frames, std::move(listener));
     DeviceCatalog &catalog = DeviceCatalog::Instance();
@@ -270,10 +273,23 @@ void TVideoGrabber::Private::ReportDeviceLost()
     QMetaObject::invokeMethod(
         q,
         [this, generation = graphGeneration] {
-            if (generation == graphGeneration)
-                Q_EMIT q->DeviceLost();
+            if (generation != graphGeneration)
+                return;
+            // The file is finished before anyone is told: a handler may wait for the user.
+            if (recording)
+                recording->Finish();
+            Q_EMIT q->DeviceLost();
         },
         Qt::QueuedConnection);
+}
+
+// Posting thread of the failing source: nothing after this moment is recorded,
+// so sound and picture end together where the device was lost.
+void TVideoGrabber::Private::OnSourceFailing()
+{
+    std::lock_guard lock(observedRecordingMutex);
+    if (observedRecording)
+        observedRecording->EndHere();
 }
 
 void TVideoGrabber::Private::OnDeviceRemoved(const void *deviceKey)
@@ -781,6 +797,7 @@ bool TVideoGrabber::StopRecording()
         return false;
     const bool whole = d->recording->Finish();
     d->lastRecordingBytes = d->recording->BytesWritten();
+    d->lastRecordingPlace = d->recording->FinalPlace();
     {
         std::lock_guard lock(d->observedRecordingMutex);
         d->observedRecording = nullptr;
@@ -793,6 +810,11 @@ quint32 TVideoGrabber::RecordingKBytesWrittenToDisk()
 {
     const quint64 bytes = d->recording ? d->recording->BytesWritten() : d->lastRecordingBytes;
     return quint32(bytes / 1024);
+}
+
+QString TVideoGrabber::RecordedFilePlace() const
+{
+    return d->lastRecordingPlace;
 }
 
 // Frames, player and facts

@@ -114,6 +114,10 @@ public:
     bool StopRecording();
     // 1024-byte units written by the running (or the last) recording.
     quint32 RecordingKBytesWrittenToDisk();
+    // Where the last stopped recording's file is: its name, another path when it
+    // or its folder was moved or renamed while recording, empty when it was deleted
+    // (or nothing was kept).
+    QString RecordedFilePlace() const;
 
     // The picture of the running preview, or the one the player stands on, written
     // to path before it returns; true only when the file was written.
@@ -139,7 +143,9 @@ public:
 
 Q_SIGNALS:
     void AudioDeviceSelected();
-    // The camera (or microphone) of the running preview failed or went away.
+    // The camera (or microphone) of the running preview failed or went away. A
+    // running recording has already been ended where the device was lost; the
+    // next StopRecording gives its result.
     void DeviceLost();
     // The running recording could not go on (its file could not be written, for
     // example a full disk); the preview goes on. The recording has already been

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -84,10 +85,10 @@ public:
         std::lock_guard lock(m_startStop);
         if (m_thread.joinable())
             return;
-        Display *control = XOpenDisplay(nullptr);
+        Display *control = OpenDisplay();
         if (!control)
             return;
-        Display *data = XOpenDisplay(nullptr);
+        Display *data = OpenDisplay();
         if (!data || !HasRecordExtension(control)) {
             CloseDisplays(control, data);
             return;
@@ -109,6 +110,7 @@ public:
         m_data = data;
         m_keyboard = KeyboardMap(control);
         m_down.fill(false);
+        m_displayLost = false;
         m_thread = std::thread(&KeyboardHook::Run, this);
     }
 
@@ -135,6 +137,21 @@ public:
     }
 
 private:
+    // A lost server ends the record thread only: Xlib's default would end the
+    // whole program from this thread, with the program's recording unfinished.
+    Display *OpenDisplay()
+    {
+        Display *display = XOpenDisplay(nullptr);
+        if (display)
+            XSetIOErrorExitHandler(display, &KeyboardHook::OnDisplayLost, this);
+        return display;
+    }
+
+    static void OnDisplayLost(Display *, void *self)
+    {
+        static_cast<KeyboardHook *>(self)->m_displayLost = true;
+    }
+
     // Asked plainly first: Xlib warns on stderr when an extension it is
     // told to use is missing.
     static bool HasRecordExtension(Display *display)
@@ -160,16 +177,19 @@ private:
     {
         if (XRecordEnableContextAsync(m_data, m_context, &KeyboardHook::Intercept, reinterpret_cast<XPointer>(this))) {
             pollfd watched[2] = {{ConnectionNumber(m_data), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            while (!(watched[1].revents & POLLIN)) {
+            while (!(watched[1].revents & POLLIN) && !m_displayLost) {
                 XRecordProcessReplies(m_data);
                 // No timeout: an idle hook costs nothing.
                 ::poll(watched, 2, -1);
             }
-            XRecordDisableContext(m_control, m_context);
-            XSync(m_control, False);
-            XRecordProcessReplies(m_data);
+            if (!m_displayLost) {
+                XRecordDisableContext(m_control, m_context);
+                XSync(m_control, False);
+                XRecordProcessReplies(m_data);
+            }
         }
-        XRecordFreeContext(m_control, m_context);
+        if (!m_displayLost)
+            XRecordFreeContext(m_control, m_context);
         CloseDisplays(m_control, m_data);
         m_mainWindow.Close();
         m_control = nullptr;
@@ -221,6 +241,7 @@ private:
     int m_wake[2] = {-1, -1};
     Display *m_control = nullptr;
     Display *m_data = nullptr;
+    std::atomic<bool> m_displayLost{false};
     XRecordContext m_context = 0;
     KeyboardMap m_keyboard;
     std::array<bool, 256> m_down = {};

@@ -26,9 +26,15 @@ KeyStateSource &TestKeyStateSource()
 }
 
 // The program's own connection for key states, opened at the first question.
+// Once the server is gone its questions get no answer instead of ending the program.
 Display *KeyStateDisplay()
 {
-    static Display *const display = XOpenDisplay(nullptr);
+    static Display *const display = [] {
+        Display *opened = XOpenDisplay(nullptr);
+        if (opened)
+            XSetIOErrorExitHandler(opened, [](Display *, void *) {}, nullptr);
+        return opened;
+    }();
     return display;
 }
 

@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QWidget>
+
+#include <glib-unix.h>
+#include <X11/Xlib.h>
 
 #include <array>
 #include <cerrno>
@@ -98,14 +102,61 @@ private:
     std::array<struct sigaction, kEndingSignalNumbers.size()> m_previousActions = {};
 };
 
+// The X server going away (a session that crashed or was ended). Xlib would end
+// the process from whichever thread noticed, and Qt ends it from inside its event
+// handling, both with a running recording left unfinished. A source of the event
+// loop that comes before Qt's own sees the hang-up first and ends the program as
+// an ending signal does; Xlib is told not to exit for the toolkit's connection,
+// which is closed once more on the way out.
+class DisplayWatch
+{
+public:
+    explicit DisplayWatch(TApplication *application)
+    {
+        const auto *x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+        Display *display = x11 ? x11->display() : nullptr;
+        if (!display)
+            return;
+        XSetIOErrorExitHandler(display, [](Display *, void *) {}, nullptr);
+        m_source = g_unix_fd_source_new(ConnectionNumber(display), GIOCondition(G_IO_HUP | G_IO_ERR));
+        g_source_set_priority(m_source, G_PRIORITY_HIGH);
+        g_source_set_callback(m_source, G_SOURCE_FUNC(&DisplayWatch::OnHangUp), application, nullptr);
+        g_source_attach(m_source, nullptr);
+    }
+
+    ~DisplayWatch()
+    {
+        if (!m_source)
+            return;
+        g_source_destroy(m_source);
+        g_source_unref(m_source);
+    }
+
+    DisplayWatch(const DisplayWatch &) = delete;
+    DisplayWatch &operator=(const DisplayWatch &) = delete;
+
+private:
+    static gboolean OnHangUp(gint, GIOCondition, gpointer application)
+    {
+        qWarning("The connection to the display was lost.");
+        static_cast<TApplication *>(application)->Terminate();
+        return G_SOURCE_REMOVE;
+    }
+
+    GSource *m_source = nullptr;
+};
+
 TApplication::TApplication(int &argc, char **argv)
-    : QApplication(argc, argv), m_endingSignals(std::make_unique<EndingSignals>(this))
+    : QApplication(argc, argv),
+      m_endingSignals(std::make_unique<EndingSignals>(this)),
+      m_displayWatch(std::make_unique<DisplayWatch>(this))
 {
     Application = this;
 }
 
 TApplication::~TApplication()
 {
+    m_displayWatch.reset();
     m_endingSignals.reset();
     Application = nullptr;
 }

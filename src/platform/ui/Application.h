@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class DisplayWatch;
 class EndingSignals;
 class Exception;
 
@@ -13,7 +14,8 @@ class Exception;
 // handler are caught on their way out of event delivery and shown in an error
 // box (any other exception with an empty text); the event loop then goes on.
 // SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl-C) end the event loop
-// as Terminate does, so that the program can close what it has open.
+// as Terminate does, so that the program can close what it has open; so does
+// the loss of the X display.
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -76,6 +78,7 @@ private:
     QString m_title;
     QPointer<QWidget> m_lastActiveWindow;
     std::unique_ptr<EndingSignals> m_endingSignals;
+    std::unique_ptr<DisplayWatch> m_displayWatch;
     bool m_running = false;
 };
 
