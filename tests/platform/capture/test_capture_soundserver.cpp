@@ -140,7 +140,10 @@ void TestCaptureSoundServer::RemovedSourceIsLostDeviceAndComesBack()
     QVERIFY2(probed.readable && !probed.audioCodec.isEmpty(), qPrintable(probed.log));
     QVERIFY(MediaCheck::DecodeEveryFrame(path).readable);
 
-    QVERIFY(Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=nullsink")}));
+    // Described as scripts/sound-server.sh describes it: PipeWire's own
+    // description is not PulseAudio's "Null Output".
+    QVERIFY(Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=nullsink"),
+                   QStringLiteral("sink_properties='device.description=\"Null Output\"'")}));
     QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(ServerSource), 5000);
 }
 
