@@ -2,6 +2,20 @@
 
 #include <QHBoxLayout>
 
+QFont ProgramFont()
+{
+    return QFont(QStringLiteral("MS Sans Serif"), 8);
+}
+
+void SetUpDialog(QDialog *dialog, const QString &title, const QSize &size, Qt::WindowFlags flags)
+{
+    dialog->setWindowTitle(title);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | flags);
+    dialog->setFont(ProgramFont());
+    dialog->setFixedSize(size);
+}
+
 TTimer::TTimer(int intervalMs, QObject *parent)
     : QTimer(parent)
 {

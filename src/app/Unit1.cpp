@@ -129,7 +129,7 @@ TForm1::TForm1(QWidget *owner)
     setWindowIcon(QIcon(Picture(QStringLiteral("application"))));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ProgramFont());
 
     CreateImageLists();
     CreatePopupMenus();

@@ -105,7 +105,7 @@ TKeyOptionForm::TKeyOptionForm(QWidget *owner)
 {
     setWindowTitle(QStringLiteral("Keyboard Option"));
     setFixedSize(504, 417);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ProgramFont());
 
     GroupBox1 = CreateGroup(QStringLiteral("Record Key"), 16, 481, hsRecord);
     GroupBox3 = CreateGroup(QStringLiteral("Pause/Resume Key"), 104, 479, hsPauseResume);

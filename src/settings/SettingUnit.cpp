@@ -101,7 +101,7 @@ TSettingForm::TSettingForm(QWidget *owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint);
     setFixedSize(486, 646);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ProgramFont());
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(8, 8, 473, 593);
