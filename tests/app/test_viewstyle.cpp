@@ -1,6 +1,7 @@
 // The main window's creation reads the save folder and the list's view style
 // from Config.ini; a damaged value must not stop the window from being built.
 
+#include "OwnProgramFolder.h"
 #include "app/Unit1.h"
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
@@ -82,6 +83,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
+    const OwnProgramFolder programFolder;
     TApplication application(argc, argv);
     TestViewStyle test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,6 @@
 // HotKey.ini written by hand and read back: the hotkey table's file.
 
+#include "OwnProgramFolder.h"
 #include "app/Unit1.h"
 #include "hotkeys/HotKeyFile.h"
 #include "hotkeys/KeyOptionUnit.h"
@@ -29,6 +30,7 @@ class TestHotKeyFile : public QObject
     Q_OBJECT
 
 private:
+    const OwnProgramFolder m_programFolder;
     TKeyOptionForm *m_form = nullptr;
 
     void ResetTable(std::uint8_t fill)

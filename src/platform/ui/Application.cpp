@@ -193,7 +193,20 @@ void TApplication::Terminate()
         exit(0);
 }
 
+namespace {
+QString &ProgramFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString TApplication::ProgramFolder()
 {
-    return applicationDirPath();
+    return ProgramFolderOverride().isEmpty() ? applicationDirPath() : ProgramFolderOverride();
+}
+
+void TApplication::SetProgramFolder(const QString &folder)
+{
+    ProgramFolderOverride() = folder;
 }

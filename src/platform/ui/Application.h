@@ -47,6 +47,10 @@ public:
 
     // The folder of the running executable, without a trailing "/".
     static QString ProgramFolder();
+    // Tests give the program folder a folder of their own, so that tests
+    // running side by side keep their settings files apart; an empty folder
+    // gives back the executable's.
+    static void SetProgramFolder(const QString &folder);
 
     // Runs the event loop until Terminate.
     int Run();
