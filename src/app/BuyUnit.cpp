@@ -1,8 +1,8 @@
 #include "app/BuyUnit.h"
 
-#include "app/Controls.h"
-#include "app/Pictures.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/KeyPreview.h"
+#include "platform/ui/Pictures.h"
 
 #include <QEvent>
 #include <QGroupBox>

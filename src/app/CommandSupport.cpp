@@ -2,7 +2,7 @@
 
 #include "app/Unit1.h"
 
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "app/Unit1.h"
 
-#include "app/Pictures.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/Pictures.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QFontMetrics>
 #include <QActionGroup>

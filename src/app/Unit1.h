@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Controls.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/sysutils/SysUtils.h"
 #include "platform/ui/WindowClass.h"
 
 #include <QMainWindow>

@@ -1,11 +1,11 @@
 #include "library/AuxiliaryUnits.h"
 
-#include "app/Controls.h"
 #include "app/Unit1.h"
 #include "library/MailTo.h"
 #include "platform/ini/IniFile.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "library/FileManagerUnit.h"
 
-#include "app/Controls.h"
+#include "platform/ui/Controls.h"
 
 TFileManagerForm *FileManagerForm = nullptr;
 

@@ -1,10 +1,10 @@
 #include "schedule/ScheduleUnit.h"
 
-#include "app/Controls.h"
 #include "app/Unit1.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DateTimePicker.h"
-#include "platform/ui/ImageList.h"
 #include "platform/ui/KeyPreview.h"
+#include "platform/ui/views/ImageList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

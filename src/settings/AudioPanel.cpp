@@ -12,7 +12,7 @@
 
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/soundlib/TBassRecord.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 #include "settings/SettingUnit.h"
 
 #include <QCheckBox>

@@ -10,8 +10,8 @@
 #include "library/filelist/Thumbnails.h"
 #include "platform/capture/TestDevices.h"
 #include "platform/tray/TCoolTrayIcon.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QAction>
 #include <QRegularExpression>

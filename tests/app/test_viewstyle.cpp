@@ -1,12 +1,12 @@
 // The main window's creation reads the save folder and the list's view style
 // from Config.ini; a damaged value must not stop the window from being built.
 
-#include "OwnProgramFolder.h"
 #include "app/Unit1.h"
+#include "OwnProgramFolder.h"
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,12 +1,12 @@
 // HotKey.ini written by hand and read back: the hotkey table's file.
 
-#include "OwnProgramFolder.h"
 #include "app/Unit1.h"
 #include "hotkeys/HotKeyFile.h"
 #include "hotkeys/KeyOptionUnit.h"
+#include "OwnProgramFolder.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QDir>
 #include <QFile>

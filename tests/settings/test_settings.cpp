@@ -8,7 +8,7 @@
 #include "platform/soundlib/TBassRecord.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 #include "settings/SettingUnit.h"
 #include "settings/UpDown.h"
 #include "WindowTestMain.h"

@@ -1,7 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QMainWindow>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "app/Controls.h"
+#include "platform/ui/Controls.h"
 
 #include <QHBoxLayout>
 
