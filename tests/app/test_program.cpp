@@ -99,8 +99,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!Form1->isMinimized(), 10000);
         QElapsedTimer handedOver;
         handedOver.start();
-        QVERIFY(EndedWithZero(second));
+        // It may have ended already, which waitForFinished counts as a failure.
+        QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(5000));
         QVERIFY2(handedOver.elapsed() < 1000, qPrintable(QString::number(handedOver.elapsed())));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
         QVERIFY(Form1->isVisible());
     }
 
