@@ -1,10 +1,12 @@
 #pragma once
 
 // main() of a test that shows the program's windows: the application lives
-// for the whole test, and closing a window does not end it. A test whose
+// for the whole test, and closing a window does not end it; its program
+// folder, where the windows keep their settings, is its own. A test whose
 // window listens on the window-class socket gets a runtime folder of its own,
 // so that tests running side by side never reach each other's window.
 
+#include "OwnProgramFolder.h"
 #include "platform/ui/Application.h"
 
 #include <QFile>
@@ -19,6 +21,7 @@ int RunWindowTest(int argc, char **argv, RuntimeFolder runtime = RuntimeFolder::
     QTemporaryDir runtimeFolder;
     if (runtime == RuntimeFolder::OwnFolder)
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+    const OwnProgramFolder programFolder;
     TApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     Test test;

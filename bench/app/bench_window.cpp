@@ -23,7 +23,7 @@
 #include "platform/shell/FolderBrowser.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 #include "settings/SettingUnit.h"
 
 #include <QComboBox>

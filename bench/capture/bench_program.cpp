@@ -9,7 +9,7 @@
 
 #include "app/Program.h"
 #include "app/Unit1.h"
-#include "library/VideoFileInfo.h"
+#include "library/videofileinfo/VideoFileInfo.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

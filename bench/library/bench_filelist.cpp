@@ -14,7 +14,7 @@
 #include "library/filelist/FolderScan.h"
 #include "platform/image/PictureFile.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

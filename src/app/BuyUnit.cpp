@@ -1,7 +1,8 @@
 #include "app/BuyUnit.h"
 
-#include "app/Pictures.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/KeyPreview.h"
+#include "platform/ui/Pictures.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -15,10 +16,7 @@ TBuyForm *BuyForm = nullptr;
 TBuyForm::TBuyForm(QWidget *owner)
     : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("About Pelorin"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    setFixedSize(388, 273);
+    SetUpDialog(this, QStringLiteral("About Pelorin"), QSize(388, 273));
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setGeometry(12, 12, 163, 209);

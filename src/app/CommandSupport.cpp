@@ -2,8 +2,8 @@
 
 #include "app/Unit1.h"
 
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QAction>
 #include <QDir>

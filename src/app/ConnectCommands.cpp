@@ -3,7 +3,7 @@
 #include "app/CommandSupport.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 #include "settings/SettingUnit.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -3,13 +3,13 @@
 #include "app/CommandSupport.h"
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/Thumbnails.h"
-#include "library/VideoFileInfo.h"
+#include "library/videofileinfo/VideoFileInfo.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 #include "settings/SettingUnit.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 #include "app/Unit1.h"
 
-#include "app/Pictures.h"
 #include "library/filelist/BackgroundFolderScan.h"
 #include "library/filelist/FileListRow.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/Pictures.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -128,7 +128,7 @@ TForm1::TForm1(QWidget *owner)
     setWindowIcon(QIcon(Picture(QStringLiteral("application"))));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ProgramFont());
 
     CreateImageLists();
     CreatePopupMenus();

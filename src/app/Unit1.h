@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Controls.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/sysutils/SysUtils.h"
 #include "platform/ui/WindowClass.h"
 
 #include <QMainWindow>
@@ -43,145 +43,145 @@ public:
     ~TForm1() override;
 
     // Toolbar
-    QToolBar *ToolBar1;
-    QToolButton *ToolButton1;
-    QToolButton *ToolButton4;
-    QToolButton *ToolButton13;
-    QToolButton *ToolButton9;
-    QToolButton *ToolButton3;
-    QToolButton *ToolButton11;
-    QToolButton *ToolButton14;
-    QToolButton *ToolButton8;
+    QToolBar *ToolBar1;  // Toolbar
+    QToolButton *ToolButton1;  // Connect
+    QToolButton *ToolButton4;  // Record
+    QToolButton *ToolButton13;  // Pause
+    QToolButton *ToolButton9;  // Stop
+    QToolButton *ToolButton3;  // Snapshot
+    QToolButton *ToolButton11;  // Settings
+    QToolButton *ToolButton14;  // Keyboard
+    QToolButton *ToolButton8;  // Schedule
 
     // Main menu
-    QMenuBar *MainMenu1;
-    QAction *Connect1;
-    QAction *Recorder1;
-    QAction *Pause1;
-    QAction *Stop1;
-    QAction *Snapshot1;
-    QAction *Exit1;
-    QAction *VideoSettings1;
-    QAction *ImageSettings1;
-    QAction *SizeSettings1;
-    QAction *Keybord1;
-    QAction *Schedule1;
-    QAction *Help2;
-    QAction *SubmitQuestion1;
-    QAction *HomePage1;
-    QAction *OtherProducts1;
-    QAction *About1;
+    QMenuBar *MainMenu1;  // Menu bar
+    QAction *Connect1;  // Connect
+    QAction *Recorder1;  // Record
+    QAction *Pause1;  // Pause
+    QAction *Stop1;  // Stop
+    QAction *Snapshot1;  // Snapshot
+    QAction *Exit1;  // Exit
+    QAction *VideoSettings1;  // Settings
+    QAction *ImageSettings1;  // Adjust
+    QAction *SizeSettings1;  // Size
+    QAction *Keybord1;  // Keyboard
+    QAction *Schedule1;  // Schedule
+    QAction *Help2;  // Help
+    QAction *SubmitQuestion1;  // Question
+    QAction *HomePage1;  // Home page
+    QAction *OtherProducts1;  // Products
+    QAction *About1;  // About
 
     // Pop-up menus
-    QMenu *PopupMenu1;
+    QMenu *PopupMenu1;  // Snapshot drop-down
     QAction *Rectangle;
     QAction *Ellipse;
-    QMenu *PopupMenu6;
-    QAction *Settings1;
-    QAction *Adjust1;
-    QAction *Size1;
-    QMenu *PopupMenu7;
-    QAction *Record1;
-    QAction *Pause2;
-    QAction *Stop2;
+    QMenu *PopupMenu6;  // Settings drop-down
+    QAction *Settings1;  // Settings
+    QAction *Adjust1;  // Adjust
+    QAction *Size1;  // Size
+    QMenu *PopupMenu7;  // Tray menu
+    QAction *Record1;  // Record
+    QAction *Pause2;  // Pause
+    QAction *Stop2;  // Stop
     QAction *ShowWindow;
-    QAction *Exit2;
-    QMenu *PopupMenu2;
-    QAction *Openwith1;
-    QAction *OpenFolder1;
-    QMenu *PopupMenu4;
-    QAction *Details1;
-    QAction *Thumbnails1;
-    QMenu *PopupMenu5;
-    QAction *OpenFile1;
-    QAction *Openwith2;
-    QAction *OpenFolder2;
-    QAction *Saveas1;
-    QAction *mailto1;
-    QAction *Delete1;
+    QAction *Exit2;  // Exit
+    QMenu *PopupMenu2;  // Open drop-down
+    QAction *Openwith1;  // Open with
+    QAction *OpenFolder1;  // Open folder
+    QMenu *PopupMenu4;  // View drop-down
+    QAction *Details1;  // Details
+    QAction *Thumbnails1;  // Thumbnails
+    QMenu *PopupMenu5;  // File list menu
+    QAction *OpenFile1;  // Open
+    QAction *Openwith2;  // Open with
+    QAction *OpenFolder2;  // Open folder
+    QAction *Saveas1;  // Save as
+    QAction *mailto1;  // Mail to
+    QAction *Delete1;  // Delete
 
     // Hidden button under the video area; the first tab stop.
     QPushButton *Button1;
 
     // Video area
-    TPanel *Panel7;
-    TPanel *Panel1;
-    QLabel *Image1;
-    TPanel *Panel2;
-    TVideoGrabber *VideoGrabber1;
-    TPanel *Panel4;
-    TSpeedButton *SpeedButton14;
-    QLabel *Image4;
-    TPanel *Panel11;
-    QLabel *Label16;
-    QLabel *Label17;
-    QLabel *Label18;
-    QLabel *Label19;
-    QLabel *Label20;
-    QLabel *Label21;
-    TSpeedButton *SpeedButton15;
-    TSpeedButton *SpeedButton16;
-    TPanel *Panel5;
-    TSpeedButton *SpeedButton13;
-    QLabel *Image3;
-    TPanel *Panel3;
-    TProgressBar *ProgressBar1;
-    QSlider *TrackBar1;
-    TSpeedButton *SpeedButton11;
-    QCheckBox *CheckBox1;
-    TSpeedButton *SpeedButton12;
-    QLabel *Image2;
+    TPanel *Panel7;  // Video frame
+    TPanel *Panel1;  // Video
+    QLabel *Image1;  // Idle picture
+    TPanel *Panel2;  // Live picture
+    TVideoGrabber *VideoGrabber1;  // Camera
+    TPanel *Panel4;  // Schedule corner
+    TSpeedButton *SpeedButton14;  // Schedule panel
+    QLabel *Image4;  // Schedule picture
+    TPanel *Panel11;  // Schedule panel
+    QLabel *Label16;  // Now
+    QLabel *Label17;  // Start time
+    QLabel *Label18;  // Stop time
+    QLabel *Label19;  // "Now"
+    QLabel *Label20;  // "Start"
+    QLabel *Label21;  // "Stop"
+    TSpeedButton *SpeedButton15;  // Schedule close
+    TSpeedButton *SpeedButton16;  // Schedule dialog
+    TPanel *Panel5;  // Sound corner
+    TSpeedButton *SpeedButton13;  // Sound panel
+    QLabel *Image3;  // Sound picture
+    TPanel *Panel3;  // Sound panel
+    TProgressBar *ProgressBar1;  // Level
+    QSlider *TrackBar1;  // Volume
+    TSpeedButton *SpeedButton11;  // Mute
+    QCheckBox *CheckBox1;  // Record sound
+    TSpeedButton *SpeedButton12;  // Sound close
+    QLabel *Image2;  // Sound picture
 
     // File panel
-    TPanel *Panel6;
-    TPanel *Panel10;
-    TSpeedButton *SpeedButton1;
-    TSpeedButton *SpeedButton10;
-    TPanel *Panel12;
-    QLabel *Label1;
-    QLineEdit *Edit1;
-    TSpeedButton *SpeedButton6;
-    TSpeedButton *SpeedButton7;
-    TSpeedButton *SdButton1;
-    TSpeedButton *SdButton2;
-    TSpeedButton *SdButton3;
-    TSpeedButton *SdButton4;
-    QLabel *Unknow;
-    TPanel *Panel9;
-    TSpeedButton *SpeedButton8;
-    TSpeedButton *SpeedButton9;
-    TSpeedButton *SpeedButton2;
-    TSpeedButton *SpeedButton3;
-    TSpeedButton *SpeedButton5;
-    TSpeedButton *SpeedButton4;
-    TPanel *Panel13;
-    TListView *ListView1;
+    TPanel *Panel6;  // File panel
+    TPanel *Panel10;  // File bar
+    TSpeedButton *SpeedButton1;  // Files Manager
+    TSpeedButton *SpeedButton10;  // View drop-down
+    TPanel *Panel12;  // Save folder
+    QLabel *Label1;  // "Save Folder:"
+    QLineEdit *Edit1;  // Save folder
+    TSpeedButton *SpeedButton6;  // Browse
+    TSpeedButton *SpeedButton7;  // Open folder
+    TSpeedButton *SdButton1;  // Hidden
+    TSpeedButton *SdButton2;  // Hidden
+    TSpeedButton *SdButton3;  // Hidden
+    TSpeedButton *SdButton4;  // Hidden
+    QLabel *Unknow;  // Unknown-file picture
+    TPanel *Panel9;  // File buttons
+    TSpeedButton *SpeedButton8;  // Open
+    TSpeedButton *SpeedButton9;  // Open drop-down
+    TSpeedButton *SpeedButton2;  // Delete
+    TSpeedButton *SpeedButton3;  // Save as
+    TSpeedButton *SpeedButton5;  // Mail to
+    TSpeedButton *SpeedButton4;  // Rename
+    TPanel *Panel13;  // List margin
+    TListView *ListView1;  // File list
 
     // Status bar
-    TPanel *Panel8;
-    TStatusBar *StatusBar1;
+    TPanel *Panel8;  // Status frame
+    TStatusBar *StatusBar1;  // Status bar
 
     // Timers
-    TTimer *Timer1;
-    TTimer *Timer2;
-    TTimer *Timer3;
-    TTimer *Timer4;
-    TTimer *Timer5;
-    TTimer *Timer6;
+    TTimer *Timer1;  // Stopped only
+    TTimer *Timer2;  // Elapsed time
+    TTimer *Timer3;  // Stopped only
+    TTimer *Timer4;  // Level meter
+    TTimer *Timer5;  // Title clock
+    TTimer *Timer6;  // Schedule clock
 
     // Image lists
-    TImageList *ImageList1;
-    TImageList *ImageList2;
-    TImageList *ImageList3;
-    TImageList *ImageList4;
-    TImageList *ImageList6;
-    TImageList *ImageList7;
-    TImageList *ImageList8;
-    TImageList *ImageList9;
+    TImageList *ImageList1;  // Toolbar pictures
+    TImageList *ImageList2;  // Fold arrows
+    TImageList *ImageList3;  // File icons
+    TImageList *ImageList4;  // Thumbnails
+    TImageList *ImageList6;  // Sound pictures
+    TImageList *ImageList7;  // Type icons
+    TImageList *ImageList8;  // Tray menu pictures
+    TImageList *ImageList9;  // Tray icons
 
     // Save dialogs, built by the first Save as
-    QFileDialog *SaveDialog2 = nullptr;
-    QFileDialog *SaveDialog3 = nullptr;
+    QFileDialog *SaveDialog2 = nullptr;  // Save snapshot
+    QFileDialog *SaveDialog3 = nullptr;  // Save video
 
     // Message map: routes the window messages this window handles.
     void Dispatch(TMessage &message);
@@ -195,20 +195,20 @@ public:
     void PlaceOnFirstShow();
     void FormShow();
     void FormClose(TCloseAction &action);
-    void Exit1Click();
+    void Exit1Click();  // Exit
     void ShowWindowClick();
 
     // Capture commands
-    void ToolButton1Click();
-    void ToolButton4Click();
-    void ToolButton13Click();
-    void ToolButton9Click();
-    void ToolButton3Click();
-    void Settings1Click();
-    void Adjust1Click();
-    void Size1Click();
-    void Timer2Timer();
-    void Timer5Timer();
+    void ToolButton1Click();  // Connect
+    void ToolButton4Click();  // Record
+    void ToolButton13Click();  // Pause
+    void ToolButton9Click();  // Stop
+    void ToolButton3Click();  // Snapshot
+    void Settings1Click();  // Settings
+    void Adjust1Click();  // Adjust
+    void Size1Click();  // Size
+    void Timer2Timer();  // Elapsed time
+    void Timer5Timer();  // Title clock
     void VideoGrabber1DeviceLost();
     void VideoGrabber1RecordingFailed(const QString &reason);
 
@@ -228,32 +228,32 @@ private:
 public:
 
     // Help and About
-    void Help2Click();
-    void SubmitQuestion1Click();
-    void HomePage1Click();
-    void OtherProducts1Click();
-    void About1Click();
+    void Help2Click();  // Help
+    void SubmitQuestion1Click();  // Question
+    void HomePage1Click();  // Home page
+    void OtherProducts1Click();  // Products
+    void About1Click();  // About
 
     // Audio input panel
     void VideoGrabber1AudioDeviceSelected();
-    void Timer4Timer();
-    void TrackBar1Change();
-    void CheckBox1Click();
-    void SpeedButton11Click();
-    void SpeedButton12Click();
-    void SpeedButton13Click();
+    void Timer4Timer();  // Level meter
+    void TrackBar1Change();  // Volume
+    void CheckBox1Click();  // Record sound
+    void SpeedButton11Click();  // Mute
+    void SpeedButton12Click();  // Sound close
+    void SpeedButton13Click();  // Sound panel
     void SetAudioControlsEnabled(bool on);
     // TrackBar1's tag: its position kept by the last mute click.
     int TrackBar1Tag = 0;
 
     // Schedule panel
-    void ToolButton8Click();
-    void Timer6Timer();
-    void SpeedButton14Click();
-    void SpeedButton15Click();
+    void ToolButton8Click();  // Schedule
+    void Timer6Timer();  // Schedule clock
+    void SpeedButton14Click();  // Schedule panel
+    void SpeedButton15Click();  // Schedule close
 
     // Hotkeys
-    void ToolButton14Click();
+    void ToolButton14Click();  // Keyboard
     void InstallHotkeyHook();
     void RemoveHotkeyHook();
     void RunHotkeyAction(int slot);
@@ -274,32 +274,32 @@ public:
     void AddFileTypeIcon(const QString &path, int row);
 
     // File list view
-    void SpeedButton1Click();
-    void SpeedButton10Click();
-    void Details1Click();
-    void Thumbnails1Click();
+    void SpeedButton1Click();  // Files Manager
+    void SpeedButton10Click();  // View drop-down
+    void Details1Click();  // Details
+    void Thumbnails1Click();  // Thumbnails
     void ListView1ColumnClick(int column);
     int ListView1Compare(const TListItem &item1, const TListItem &item2);
     QColor ListView1CustomDrawItem(const TListItem &item);
     void SortFileList();
 
     // File commands
-    void ListView1Click();
+    void ListView1Click();  // File list
     void ListView1KeyDown(int key, Qt::KeyboardModifiers shift);
-    void SpeedButton8Click();
-    void SpeedButton9Click();
-    void Openwith1Click();
-    void OpenFolder1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton5Click();
-    void SpeedButton4Click();
-    void SpeedButton6Click();
-    void SpeedButton7Click();
+    void SpeedButton8Click();  // Open
+    void SpeedButton9Click();  // Open drop-down
+    void Openwith1Click();  // Open with
+    void OpenFolder1Click();  // Open folder
+    void SpeedButton2Click();  // Delete
+    void SpeedButton3Click();  // Save as
+    void SpeedButton5Click();  // Mail to
+    void SpeedButton4Click();  // Rename
+    void SpeedButton6Click();  // Browse
+    void SpeedButton7Click();  // Open folder
     void SaveDialog2TypeChange();
     void CreateSaveDialogs();
-    void SdButton1Click();
-    void SdButton2Click();
+    void SdButton1Click();  // Hidden
+    void SdButton2Click();  // Hidden
 
     // File-list host window
     void Button1Click();

@@ -1,14 +1,14 @@
 #include "hotkeys/KeyOptionUnit.h"
 
-#include "app/Controls.h"
-#include "app/Pictures.h"
 #include "app/Unit1.h"
 #include "platform/hooklib/KeyEvents.h"
 #include "platform/hooklib/VirtualKeys.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/Pictures.h"
+#include "platform/ui/views/ImageList.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -105,7 +105,7 @@ TKeyOptionForm::TKeyOptionForm(QWidget *owner)
 {
     setWindowTitle(QStringLiteral("Keyboard Option"));
     setFixedSize(504, 417);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ProgramFont());
 
     GroupBox1 = CreateGroup(QStringLiteral("Record Key"), 16, 481, hsRecord);
     GroupBox3 = CreateGroup(QStringLiteral("Pause/Resume Key"), 104, 479, hsPauseResume);

@@ -1,11 +1,11 @@
 #include "library/AuxiliaryUnits.h"
 
-#include "app/Controls.h"
 #include "app/Unit1.h"
 #include "library/MailTo.h"
 #include "platform/ini/IniFile.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,11 +22,6 @@ TRenameForm *RenameForm = nullptr;
 
 namespace {
 
-QFont ProgramFont()
-{
-    return QFont(QStringLiteral("MS Sans Serif"), 8);
-}
-
 template <class Control>
 Control *Place(Control *control, const QRect &geometry)
 {
@@ -39,11 +34,7 @@ Control *Place(Control *control, const QRect &geometry)
 TOutputForm::TOutputForm(QWidget *owner)
     : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Complete"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    setFont(ProgramFont());
-    setFixedSize(442, 121);
+    SetUpDialog(this, QStringLiteral("Complete"), QSize(442, 121), Qt::WindowSystemMenuHint);
 
     Edit1 = Place(new QLineEdit(this), QRect(16, 16, 411, 21));
     Edit1->setStyleSheet(QStringLiteral("QLineEdit { background: palette(button); }"));

@@ -1,14 +1,14 @@
 #include "app/Unit1.h"
 
 #include "library/ScanProgress.h"
-#include "library/VideoFileInfo.h"
 #include "library/filelist/BackgroundFolderScan.h"
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/FolderScan.h"
 #include "library/filelist/Thumbnails.h"
 #include "library/filelist/VideoFactsCache.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "library/videofileinfo/VideoFileInfo.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QLabel>
 #include <QSet>

@@ -2,8 +2,8 @@
 
 #include "library/FileSelection.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QMenu>
 

@@ -1,14 +1,12 @@
 #include "library/FileManagerUnit.h"
 
+#include "platform/ui/Controls.h"
+
 TFileManagerForm *FileManagerForm = nullptr;
 
 TFileManagerForm::TFileManagerForm(QWidget *owner)
     : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("FileManagerForm"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    setFixedSize(581, 419);
+    SetUpDialog(this, QStringLiteral("FileManagerForm"), QSize(581, 419), Qt::WindowSystemMenuHint);
     move(350, 163);
 }

@@ -5,7 +5,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/shell/Trash.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "app/Unit1.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 
 std::optional<QString> SelectedFileName(const TListView &list)
 {

@@ -5,7 +5,7 @@
 #include "platform/shell/Mail.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 #include "library/FileSelection.h"
 #include "platform/image/ImageEn.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "app/Unit1.h"
 
 #include "library/filelist/Thumbnails.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -1,9 +1,10 @@
 #include "schedule/ScheduleUnit.h"
 
 #include "app/Unit1.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DateTimePicker.h"
-#include "platform/ui/ImageList.h"
 #include "platform/ui/KeyPreview.h"
+#include "platform/ui/views/ImageList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,10 +123,7 @@ void ShowScheduleLabel(QLabel *text, QLabel *caption, const QCheckBox *checkBox,
 TScheduleForm::TScheduleForm(QWidget *owner)
     : QDialog(owner)
 {
-    setWindowTitle(QStringLiteral("Schedule"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    setFixedSize(520, 275);
+    SetUpDialog(this, QStringLiteral("Schedule"), QSize(520, 275));
 
     std::tie(GroupBox1, CheckBox1, Label1, Label2, DateTimePicker1, DateTimePicker2) =
         AddScheduleGroup(this, QStringLiteral("Set Recording Start"), QRect(12, 8, 496, 84));

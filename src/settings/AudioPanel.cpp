@@ -1,8 +1,18 @@
+// The audio controls live twice, on the main window's audio panel and in the
+// settings dialog, and each window writes the other's widgets: whichever box
+// or slider the user moves, both windows show the same state. The dialog owns
+// what the controls act on (the level monitor and whether recording takes
+// sound); the main window only mirrors it. A click on the main window's
+// Record Audio box sets the dialog's box, whose toggled signal runs the
+// dialog's CheckBox1Click, and then calls that handler once more itself: the
+// handler only sets state, so the second run changes nothing. Keep that
+// order; tests hold both windows to it.
+
 #include "app/Unit1.h"
 
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/soundlib/TBassRecord.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 #include "settings/SettingUnit.h"
 
 #include <QCheckBox>

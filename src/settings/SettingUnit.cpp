@@ -1,13 +1,13 @@
 #include "settings/SettingUnit.h"
 
-#include "app/Controls.h"
-#include "app/Pictures.h"
 #include "app/Unit1.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/ini/IniFile.h"
 #include "platform/soundlib/TBassRecord.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Pictures.h"
+#include "platform/ui/views/ImageList.h"
 #include "settings/UpDown.h"
 
 #include <QCheckBox>
@@ -110,7 +110,7 @@ TSettingForm::TSettingForm(QWidget *owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint);
     setFixedSize(486, 646);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ProgramFont());
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setGeometry(8, 8, 473, 593);

@@ -1,6 +1,6 @@
 #include "settings/UpDown.h"
 
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

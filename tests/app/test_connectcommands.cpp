@@ -6,8 +6,8 @@
 
 #include "app/CommandSupport.h"
 #include "platform/shell/PlaySound.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QAction>
 #include <QMenu>

@@ -10,7 +10,7 @@
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 #include "WindowTestMain.h"
 
 #include <QAction>

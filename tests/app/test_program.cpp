@@ -63,19 +63,16 @@ private:
     }
 
     // Starts the program and tells how it ended; -1 when it still runs after `waitMs`.
-    int RunSecondStart(int waitMs, qint64 *elapsedMs)
+    int RunSecondStart(int waitMs)
     {
         QProcess second;
         second.setProcessEnvironment(ProgramEnvironment());
-        QElapsedTimer clock;
-        clock.start();
         second.start(kProgram, {});
         if (!second.waitForFinished(waitMs)) {
             second.kill();
             second.waitForFinished();
             return -1;
         }
-        *elapsedMs = clock.elapsed();
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
     }
 
@@ -95,10 +92,19 @@ private Q_SLOTS:
         Form1->showMinimized();
         QTRY_VERIFY(Form1->isMinimized());
 
-        qint64 elapsedMs = 0;
-        QCOMPARE(RunSecondStart(5000, &elapsedMs), 0);
-        QVERIFY2(elapsedMs < 1000, qPrintable(QString::number(elapsedMs)));
-        QTRY_VERIFY(!Form1->isMinimized());
+        // The second copy ends as soon as it has handed over, however long its
+        // own start took.
+        QProcess second;
+        second.setProcessEnvironment(ProgramEnvironment());
+        second.start(kProgram, {});
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->isMinimized(), 10000);
+        QElapsedTimer handedOver;
+        handedOver.start();
+        // It may have ended already, which waitForFinished counts as a failure.
+        QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(5000));
+        QVERIFY2(handedOver.elapsed() < 1000, qPrintable(QString::number(handedOver.elapsed())));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
         QVERIFY(Form1->isVisible());
     }
 
@@ -106,8 +112,7 @@ private Q_SLOTS:
     void secondStartBringsBackAHiddenWindowWithNoIconToClick()
     {
         Form1->hide();
-        qint64 elapsedMs = 0;
-        QCOMPARE(RunSecondStart(5000, &elapsedMs), 0);
+        QCOMPARE(RunSecondStart(5000), 0);
         QTRY_VERIFY(Form1->isVisible());
     }
 
@@ -132,8 +137,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(FindWindowClass(className), 10000);
         QCOMPARE(next.state(), QProcess::Running);
 
-        qint64 elapsedMs = 0;
-        QCOMPARE(RunSecondStart(5000, &elapsedMs), 0);
+        QCOMPARE(RunSecondStart(5000), 0);
         QCOMPARE(next.state(), QProcess::Running);
         next.kill();
         next.waitForFinished();

@@ -10,8 +10,8 @@
 #include "library/filelist/Thumbnails.h"
 #include "platform/capture/TestDevices.h"
 #include "platform/tray/TCoolTrayIcon.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QAction>
 #include <QRegularExpression>
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(Form1->ToolButton3->isEnabled() && Form1->ToolButton1->isEnabled());
         QVERIFY(Form1->Timer2->isActive() && Form1->Timer5->isActive());
 
-        RunFor(2000);
+        RunFor(1000);
         m_window.Advance(2);
         Form1->Timer5Timer();
         QCOMPARE(Application->Title(), QStringLiteral("00:00:02 Recording"));
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(ControlImage(Form1->ToolButton13), 2);
         QCOMPARE(ControlImage(Form1->Pause2), 2);
         QCOMPARE(TrayIcon->IconIndex(), 0);
-        RunFor(2000);
+        RunFor(1000);
         m_window.Advance(2);
         Form1->Timer5Timer();
         QCOMPARE(Application->Title(), QStringLiteral("00:00:04 Recording"));
@@ -205,7 +205,8 @@ private Q_SLOTS:
         CheckDoneRow(path);
         QCOMPARE(QStringList({Form1->StatusBar1->PanelText(0), Form1->StatusBar1->PanelText(1)}), statusTexts);
         QVERIFY(!Form1->ListView1CustomDrawItem(Form1->ListView1->Item(0)).isValid());
-        CheckPlays(path, 4, 0.6);
+        // Two seconds of pictures; with the paused one it would be three.
+        CheckPlays(path, 2, 0.6);
     }
 
     void wmvPastMidnightAndBeyondADay()
@@ -229,14 +230,14 @@ private Q_SLOTS:
         Form1->Timer5Timer();
         QCOMPARE(Application->Title(), QStringLiteral("00:00:05 Recording"));
 
-        RunFor(2000);
+        RunFor(1000);
         Form1->ToolButton9->click();
         CheckIdle();
         CheckDoneRow(path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(8), QByteArray::fromHex("3026b2758e66cf11")); // the ASF header object
-        CheckPlays(path, 2, 0.6);
+        CheckPlays(path, 1, 0.6);
         QCOMPARE(QFileInfo(folder + QStringLiteral("/Videoclip1.avi")).size(), qint64(15));
     }
 
@@ -381,6 +382,8 @@ private Q_SLOTS:
         const QString folder = m_window.UseSaveFolder(QStringLiteral("tray"));
         Form1->Record1->trigger();
         QCOMPARE(CurrentRecordingFile, folder + QStringLiteral("/Videoclip1.avi"));
+        // The camera was only just started: the second counts from its first frames.
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->VideoGrabber1->RecordingKBytesWrittenToDisk() > 0, 10000);
         RunFor(1000);
         Form1->Stop2->trigger();
         QVERIFY2(m_window.boxes.isEmpty(), qPrintable(m_window.Texts().join(", ")));

@@ -2,10 +2,11 @@
 // from Config.ini; a damaged value must not stop the window from being built.
 
 #include "app/Unit1.h"
+#include "OwnProgramFolder.h"
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QAction>
 #include <QDir>
@@ -82,6 +83,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
+    const OwnProgramFolder programFolder;
     TApplication application(argc, argv);
     TestViewStyle test;
     return QTest::qExec(&test, argc, argv);

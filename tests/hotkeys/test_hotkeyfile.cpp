@@ -3,9 +3,10 @@
 #include "app/Unit1.h"
 #include "hotkeys/HotKeyFile.h"
 #include "hotkeys/KeyOptionUnit.h"
+#include "OwnProgramFolder.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ class TestHotKeyFile : public QObject
     Q_OBJECT
 
 private:
+    const OwnProgramFolder m_programFolder;
     TKeyOptionForm *m_form = nullptr;
 
     void ResetTable(std::uint8_t fill)

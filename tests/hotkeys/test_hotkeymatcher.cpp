@@ -1,6 +1,7 @@
 // Keys reported by the hook library, matched against the hotkey table: the
 // toolbar button each slot clicks, and when it clicks nothing.
 
+#include "OwnProgramFolder.h"
 #include "app/CommandSupport.h"
 #include "app/Unit1.h"
 #include "hotkeys/KeyOptionUnit.h"
@@ -30,6 +31,7 @@ class TestHotkeyMatcher : public QObject
     Q_OBJECT
 
 private:
+    const OwnProgramFolder m_programFolder;
     int m_mask = 0;
 
     QMap<QString, QToolButton *> Buttons() const

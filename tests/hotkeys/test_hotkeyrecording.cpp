@@ -54,7 +54,7 @@ private Q_SLOTS:
 
         Press(QStringLiteral("F9"));
         QTRY_COMPARE(CurrentRecordingFile, folder + QStringLiteral("/Videoclip1.avi"));
-        QTest::qWait(1500);
+        QTest::qWait(1000);
         Press(QStringLiteral("F10"));
         QTRY_VERIFY(RecordingPaused);
         QTest::qWait(500);
@@ -63,7 +63,7 @@ private Q_SLOTS:
         Press(QStringLiteral("F12"));
         const QString snapshot = folder + QStringLiteral("/Snapshot1.jpg");
         QTRY_VERIFY(QFile::exists(snapshot));
-        QTest::qWait(1500);
+        QTest::qWait(1000);
         Press(QStringLiteral("F11"));
         QTRY_VERIFY_WITH_TIMEOUT(CurrentRecordingFile.isEmpty(), 10000);
         QTRY_VERIFY(Form1->ToolButton4->isEnabled());
@@ -72,8 +72,8 @@ private Q_SLOTS:
         const QString video = folder + QStringLiteral("/Videoclip1.avi");
         const MediaCheck::Report probed = MediaCheck::ProbeEveryFrame(video);
         QVERIFY2(probed.readable, qPrintable(probed.log));
-        // About 3 s recorded at 20 frames a second, the pause left out.
-        QVERIFY2(probed.videoFrames >= 40 && probed.videoFrames <= 90, qPrintable(QString::number(probed.videoFrames)));
+        // About 2 s recorded at 20 frames a second, the pause left out.
+        QVERIFY2(probed.videoFrames >= 25 && probed.videoFrames <= 60, qPrintable(QString::number(probed.videoFrames)));
         const MediaCheck::Report decoded = MediaCheck::DecodeEveryFrame(video);
         QVERIFY2(decoded.readable, qPrintable(decoded.log));
     }

@@ -1,6 +1,7 @@
 // The keyboard options dialog: key capture, Delete, Default, the duplicate
 // checks, OK, Cancel and Esc.
 
+#include "OwnProgramFolder.h"
 #include "app/Unit1.h"
 #include "hotkeys/HotKeyFile.h"
 #include "hotkeys/KeyOptionUnit.h"
@@ -251,6 +252,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
+    const OwnProgramFolder programFolder;
     TApplication application(argc, argv);
     TestKeyOptionForm test;
     return QTest::qExec(&test, argc, argv);

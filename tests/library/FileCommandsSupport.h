@@ -4,15 +4,15 @@
 // real pictures, and recorders in place of everything the commands launch.
 
 #include "app/Unit1.h"
-#include "platform/shell/FileDialogDriver.h"
 #include "platform/image/ImageEn.h"
+#include "platform/shell/FileDialogDriver.h"
 #include "platform/shell/OpenWith.h"
 #include "platform/shell/Programs.h"
 #include "platform/shell/Shell.h"
 #include "platform/shell/Trash.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QApplication>
 #include <QFile>

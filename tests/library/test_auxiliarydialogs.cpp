@@ -4,8 +4,8 @@
 #include "FileCommandsSupport.h"
 #include "WindowTestMain.h"
 
-#include "app/Controls.h"
 #include "library/AuxiliaryUnits.h"
+#include "platform/ui/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

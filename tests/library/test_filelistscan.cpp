@@ -8,12 +8,12 @@
 #include "library/filelist/Thumbnails.h"
 #include "library/filelist/VideoFactsCache.h"
 #include "library/ScanProgress.h"
-#include "library/VideoFileInfo.h"
+#include "library/videofileinfo/VideoFileInfo.h"
 #include "platform/image/PictureFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 #include "WindowTestMain.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 // Commands on the listed files from every entry point: the selection rule, the
 // recording guard, open, open with, open folder and delete into a real trash.
 
+#include "OwnProgramFolder.h"
 #include "FileCommandsSupport.h"
 #include "SmallDisk.h"
 
@@ -430,6 +431,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
+    const OwnProgramFolder programFolder;
     TApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     // Mail needs an xdg-email on PATH; the recorder stands in for starting it.

@@ -2,8 +2,8 @@
 
 #include "app/Unit1.h"
 #include "platform/ui/DateTimePicker.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
+#include "platform/ui/views/ImageList.h"
 #include "schedule/ScheduleUnit.h"
 
 #include <QDateTime>

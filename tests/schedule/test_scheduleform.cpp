@@ -2,6 +2,7 @@
 // the pickers set at each showing, "Set Stop Time", "OK" with what it writes
 // into the main window, and Escape or "Cancel" keeping the edits.
 
+#include "OwnProgramFolder.h"
 #include "ScheduleTestSupport.h"
 
 #include "platform/ui/Application.h"
@@ -239,6 +240,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
+    const OwnProgramFolder programFolder;
     TApplication application(argc, argv);
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());

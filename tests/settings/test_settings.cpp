@@ -3,13 +3,13 @@
 // audio controls with the main window's audio panel, a recording made with
 // sound switched off, and the autostart entry.
 
-#include "app/Pictures.h"
+#include "platform/ui/Pictures.h"
 #include "app/Unit1.h"
 #include "platform/capture/CaptureTestSupport.h"
 #include "platform/soundlib/TBassRecord.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 #include "settings/SettingUnit.h"
 #include "settings/UpDown.h"
 #include "WindowTestMain.h"

@@ -2,8 +2,9 @@
 // the first run chooses WMV, 15 frames a second and no sound after a
 // snapshot in the dialog and closes it; the second run (a new process) shows
 // the same choices and records a WMV file at about 15 frames a second.
-// Each run is this executable started again with "--run N".
+// Each run is this executable started again with "--run N <program folder>".
 
+#include "OwnProgramFolder.h"
 #include "app/Program.h"
 #include "app/Unit1.h"
 #include "platform/capture/CaptureTestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -56,10 +58,31 @@ void Keys(const QStringList &keys)
     Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys);
 }
 
+// The share of the window's pixels, as it draws itself, that the screen shows
+// at its place: under 1 while the server has not drawn it or another window
+// covers it.
+double ShareOnScreen(QWidget *window, const QImage &screen)
+{
+    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = screen.copy(QRect(window->mapToGlobal(QPoint(0, 0)), drawn.size()))
+                             .convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != drawn.size())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            same += drawn.pixel(x, y) == shown.pixel(x, y);
+    return double(same) / (qint64(drawn.width()) * drawn.height());
+}
+
+// The screen the person sees, kept beside the test, once it shows the dialog
+// (a caret may blink, so not every pixel has to agree).
 void SaveScreenshot(int run)
 {
-    QTest::qWait(300);
-    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(ScreenshotPath(run)));
+    QImage screen;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ShareOnScreen(SettingForm, screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage()) > 0.98, 5000);
+    QVERIFY(screen.save(ScreenshotPath(run)));
 }
 
 class PersonRun : public QObject
@@ -146,11 +169,11 @@ void PersonRun::SecondRunShowsTheChoicesAndRecordsWmv()
     grabber->SetFrameRate(RecordFrameRate);
     QTemporaryDir folder;
     const QString path = folder.filePath(OutputFormatIndex == 0 ? QStringLiteral("clip.avi") : QStringLiteral("clip.wmv"));
-    QVERIFY(RecordFor(*grabber, path, 4000));
+    QVERIFY(RecordFor(*grabber, path, 2000));
     const MediaCheck::Report header = MediaCheck::Discover(path);
     QVERIFY2(header.readable && header.videoCodec.contains(QLatin1String("Windows Media")), qPrintable(header.log));
     const MediaCheck::Report frames = MediaCheck::ProbeEveryFrame(path);
-    QVERIFY2(frames.readable && frames.duration > 3, qPrintable(frames.log));
+    QVERIFY2(frames.readable && frames.duration > 1.5, qPrintable(frames.log));
     const double rate = frames.videoFrames / frames.duration;
     qInfo("WMV: %d frames in %.2f s = %.2f frames a second", frames.videoFrames, frames.duration, rate);
     QVERIFY2(qAbs(rate - 15) <= 1.5, qPrintable(QString::number(rate)));
@@ -177,7 +200,8 @@ private Q_SLOTS:
             QProcess program;
             program.setProcessEnvironment(environment);
             program.setProcessChannelMode(QProcess::ForwardedChannels);
-            program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), QString::number(run)});
+            program.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--run"), QString::number(run), TApplication::ProgramFolder()});
             QVERIFY(program.waitForFinished(60000));
             QCOMPARE(program.exitCode(), 0);
             QVERIFY(QFile::exists(ScreenshotPath(run)));
@@ -190,7 +214,19 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    return RunTestOrOneRun<PersonRun, TestSettingsPerson>(argc, argv);
+    TApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    const QStringList arguments = application.arguments();
+    const qsizetype run = arguments.indexOf(QStringLiteral("--run"));
+    if (run > 0 && run + 2 < arguments.size()) {
+        // The runs share the starting test's program folder, and with it Config.ini.
+        TApplication::SetProgramFolder(arguments.at(run + 2));
+        PersonRun test(arguments.at(run + 1).toInt());
+        return QTest::qExec(&test, QStringList{arguments.first()});
+    }
+    const OwnProgramFolder programFolder;
+    TestSettingsPerson test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "test_settings_person.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QString>
 #include <QStringList>

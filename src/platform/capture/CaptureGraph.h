@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/capture/ColourControls.h"
-#include "platform/capture/GstHandles.h"
+#include "platform/GstHandles.h"
 
 #include <QString>
 

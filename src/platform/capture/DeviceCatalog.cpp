@@ -134,13 +134,12 @@ void DeviceCatalog::Start()
         bus.get(), [this](GstMessage *message) { OnMonitorMessage(RefMiniObject(message)); });
     if (!gst_device_monitor_start(m_monitor.get()))
         qWarning("capture: the device monitor did not start; only test devices are listed");
-    GList *devices = gst_device_monitor_get_devices(m_monitor.get());
-    for (GList *item = devices; item; item = item->next) {
-        GstDevicePtr device(GST_DEVICE(item->data));
+    const GObjectListPtr devices(gst_device_monitor_get_devices(m_monitor.get()));
+    for (GList *item = devices.get(); item; item = item->next) {
+        GstDevicePtr device = RefObject(GST_DEVICE(item->data));
         auto &list = gst_device_has_classes(device.get(), VideoClass) ? m_videoDevices : m_audioDevices;
         list.push_back(std::move(device));
     }
-    g_list_free(devices);
     m_listedAudioDevices = RawDevices(m_audioDevices);
 }
 

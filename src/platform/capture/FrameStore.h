@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/capture/GstHandles.h"
+#include "platform/GstHandles.h"
 
 #include <condition_variable>
 #include <functional>

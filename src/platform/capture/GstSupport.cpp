@@ -1,5 +1,5 @@
 #include "platform/capture/GstSupport.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -13,11 +13,8 @@ namespace {
 
 using DiscovererInfoPtr = GObjectHandle<GstDiscovererInfo>;
 
-struct StreamListDeleter
-{
-    void operator()(GList *list) const { gst_discoverer_stream_info_list_free(list); }
-};
-using StreamList = std::unique_ptr<GList, StreamListDeleter>;
+// Stream infos are plain GObjects; the list owns one reference to each.
+using StreamList = GObjectListPtr;
 
 GstDiscoverer *SharedDiscoverer()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/capture/GstHandles.h"
+#include "platform/GstHandles.h"
 
 #include <gst/gst.h>
 #include <gst/video/video.h>

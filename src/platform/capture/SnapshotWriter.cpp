@@ -1,7 +1,7 @@
 #include "platform/capture/SnapshotWriter.h"
 
 #include "platform/image/PictureFile.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #include "platform/image/PictureFile.h"
 
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QtEndian>
 

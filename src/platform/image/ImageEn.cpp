@@ -2,7 +2,7 @@
 
 #include "platform/image/PictureFile.h"
 #include "platform/image/Resample.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -11,7 +11,7 @@ enum TResampleFilter { rfFastLinear = 9 };
 
 class TImageEn;
 
-// Reading and writing files. Failures raise Exception (platform/ui/SysUtils.h)
+// Reading and writing files. Failures raise Exception (platform/ui/sysutils/SysUtils.h)
 // with a readable text and leave the picture held before unchanged.
 class TImageEnIO
 {

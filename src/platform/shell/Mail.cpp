@@ -1,7 +1,7 @@
 #include "platform/shell/Mail.h"
 
 #include "platform/shell/Programs.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QStringList>
 

@@ -1,8 +1,9 @@
 #include "platform/shell/OpenWith.h"
 #include "platform/shell/StandIn.h"
 
+#include "platform/GstHandles.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -25,24 +26,8 @@ namespace {
 
 struct OpenWithStandIn { using Function = OpenWithRecorder; };
 
-struct ObjectUnref
-{
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using AppInfoHandle = std::unique_ptr<GAppInfo, ObjectUnref>;
-using FileHandle = std::unique_ptr<GFile, ObjectUnref>;
-
-struct ErrorFree
-{
-    void operator()(GError *error) const { g_error_free(error); }
-};
-using ErrorHandle = std::unique_ptr<GError, ErrorFree>;
-
-struct ListFree
-{
-    void operator()(GList *list) const { g_list_free_full(list, g_object_unref); }
-};
-using AppInfoList = std::unique_ptr<GList, ListFree>;
+using AppInfoHandle = GObjectHandle<GAppInfo>;
+using FileHandle = GObjectHandle<GFile>;
 
 QString IconName(GAppInfo *application)
 {
@@ -68,7 +53,7 @@ QList<ShellApplication> ApplicationsForFile(const QString &path)
     const AppInfoHandle preferred(g_app_info_get_default_for_type(type.constData(), FALSE));
     if (preferred && g_app_info_get_id(preferred.get()))
         applications << Describe(preferred.get());
-    const AppInfoList all(g_app_info_get_all_for_type(type.constData()));
+    const GObjectListPtr all(g_app_info_get_all_for_type(type.constData()));
     for (GList *item = all.get(); item; item = item->next) {
         auto *application = static_cast<GAppInfo *>(item->data);
         if (!g_app_info_get_id(application) || !g_app_info_should_show(application))
@@ -94,7 +79,7 @@ bool LaunchApplication(const QString &applicationId, const QString &path, QStrin
     GList files{file.get(), nullptr, nullptr};
     GError *failure = nullptr;
     const bool launched = g_app_info_launch(application.get(), &files, nullptr, &failure);
-    const ErrorHandle failureHandle(failure);
+    const GErrorPtr failureHandle(failure);
     if (!launched && error)
         *error = failure ? QString::fromUtf8(failure->message) : QString();
     return launched;

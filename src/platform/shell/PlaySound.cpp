@@ -1,6 +1,8 @@
 #include "platform/shell/PlaySound.h"
 #include "platform/shell/StandIn.h"
 
+#include "platform/GstHandles.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QUrl>
@@ -41,22 +43,21 @@ bool StartPlayer(const QString &path)
 {
     if (!gst_init_check(nullptr, nullptr, nullptr))
         return false;
-    GstElement *player = gst_element_factory_make("playbin", nullptr);
-    if (!player)
+    GstElementPtr made(gst_element_factory_make("playbin", nullptr));
+    if (!made)
         return false;
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
-    g_object_set(player, "uri", uri.constData(), nullptr);
+    g_object_set(made.get(), "uri", uri.constData(), nullptr);
     // Pictures of a sound file (cover art) never open a window.
-    g_object_set(player, "video-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
-    GstBus *bus = gst_element_get_bus(player);
-    gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, OnPlayerMessage, player,
-                           [](gpointer data) { gst_object_unref(static_cast<GstElement *>(data)); });
+    g_object_set(made.get(), "video-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
+    const GstBusPtr bus(gst_element_get_bus(made.get()));
+    GstElement *player = made.release();
+    gst_bus_add_watch_full(bus.get(), G_PRIORITY_DEFAULT, OnPlayerMessage, player, GstObjectDeleter::Unref);
     const bool started = gst_element_set_state(player, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
     if (!started) {
         gst_element_set_state(player, GST_STATE_NULL);
-        gst_bus_remove_watch(bus);
+        gst_bus_remove_watch(bus.get());
     }
-    gst_object_unref(bus);
     return started;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/shell/Shell.h"
 #include "platform/shell/StandIn.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

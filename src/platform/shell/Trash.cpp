@@ -1,7 +1,7 @@
 #include "platform/shell/Trash.h"
 #include "platform/shell/StandIn.h"
 
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <gio/gio.h>
 

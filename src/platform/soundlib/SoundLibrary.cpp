@@ -11,7 +11,6 @@
 
 namespace {
 
-using capture::GstElementPtr;
 
 // Peaks older than this belong to a capture that stopped giving sound.
 constexpr gint64 kStalePeaksUs = 250 * 1000;
@@ -100,7 +99,7 @@ GstElementPtr MakeLevelPipeline(GstElementPtr source, int frequency, int channel
     if (!source || !capture::MakeElements({{&convert, "audioconvert"}, {&resample, "audioresample"},
                                            {&format, "capsfilter"}, {&sink, "fakesink"}}))
         return nullptr;
-    capture::GstCapsPtr caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
+    GstCapsPtr caps(gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout",
                                                  G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, frequency,
                                                  "channels", G_TYPE_INT, channels, nullptr));
     g_object_set(format.get(), "caps", caps.get(), nullptr);
@@ -112,9 +111,9 @@ GstElementPtr MakeLevelPipeline(GstElementPtr source, int frequency, int channel
                              {source.get(), convert.get(), resample.get(), format.get(), sink.get()}))
         return nullptr;
     // Nobody reads this pipeline's bus: drop its messages instead of piling them up.
-    capture::GstBusPtr bus(gst_element_get_bus(pipeline.get()));
+    GstBusPtr bus(gst_element_get_bus(pipeline.get()));
     gst_bus_set_flushing(bus.get(), TRUE);
-    capture::GstPadPtr pad(gst_element_get_static_pad(sink.get(), "sink"));
+    GstPadPtr pad(gst_element_get_static_pad(sink.get(), "sink"));
     gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, KeepPeaks, new std::shared_ptr<Peaks>(peaks),
                       [](gpointer data) { delete static_cast<std::shared_ptr<Peaks> *>(data); });
     return pipeline;

@@ -1,6 +1,6 @@
 #include "platform/tray/TCoolTrayIcon.h"
 
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

@@ -2,7 +2,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,9 +262,22 @@ void TApplication::Terminate()
         exit(0);
 }
 
+namespace {
+QString &ProgramFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString TApplication::ProgramFolder()
 {
-    return applicationDirPath();
+    return ProgramFolderOverride().isEmpty() ? applicationDirPath() : ProgramFolderOverride();
+}
+
+void TApplication::SetProgramFolder(const QString &folder)
+{
+    ProgramFolderOverride() = folder;
 }
 
 namespace {

@@ -59,6 +59,10 @@ public:
     // regard to case. Outside the program folder it starts as a copy of the
     // program folder's file, when the program folder has one.
     static QString SettingsFile(const QString &name);
+    // Tests give the program folder a folder of their own, so that tests
+    // running side by side keep their settings files apart; an empty folder
+    // gives back the executable's.
+    static void SetProgramFolder(const QString &folder);
 
     // Runs the event loop until Terminate.
     int Run();

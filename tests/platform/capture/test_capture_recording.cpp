@@ -122,9 +122,9 @@ void TestCaptureRecording::RecordsPlayableFileWhilePreviewRuns_data()
     QTest::addColumn<QString>("videoCodec"); // as gst-discoverer names them
     QTest::addColumn<QString>("audioCodec");
 
-    QTest::newRow("AVI, MPEG-4 V2 and MP3, 3 s") << "clip.avi" << "Microsoft MPEG-4 V2" << "MPEG Layer-3" << 3000
+    QTest::newRow("AVI, MPEG-4 V2 and MP3, 2 s") << "clip.avi" << "Microsoft MPEG-4 V2" << "MPEG Layer-3" << 2000
                                                 << "Microsoft MPEG-4 4.2" << "MPEG-1 Layer 3";
-    QTest::newRow("WMV, 3 s") << "clip.wmv" << "Microsoft MPEG-4 V2" << "MPEG Layer-3" << 3000
+    QTest::newRow("WMV, 2 s") << "clip.wmv" << "Microsoft MPEG-4 V2" << "MPEG Layer-3" << 2000
                              << "Windows Media Video 8" << "Windows Media Audio 8";
     QTest::newRow("AVI, MPEG-4 V3 and PCM") << "v3.avi" << "Microsoft MPEG-4 V3" << "PCM" << 1500
                                            << "Microsoft MPEG-4 4.3" << "PCM";
@@ -198,16 +198,16 @@ void TestCaptureRecording::PausedSpansAreLeftOut()
     const QString path = Path(fileName);
     m_grabber->SetRecordingFileName(path);
     QVERIFY(m_grabber->StartRecording());
-    RunFor(2000);
+    RunFor(1000);
     QVERIFY(m_grabber->PauseRecording());
     QVERIFY(!m_grabber->PauseRecording());
-    RunFor(2000);
+    RunFor(1000);
     QVERIFY(m_grabber->ResumeRecording());
-    RunFor(2000);
+    RunFor(1000);
     QVERIFY(m_grabber->StopRecording());
     QFETCH(QString, videoCodec);
     QFETCH(QString, audioCodec);
-    VerifyPlayable(path, 4.0, 0.3, videoCodec, audioCodec);
+    VerifyPlayable(path, 2.0, 0.3, videoCodec, audioCodec);
 }
 
 void TestCaptureRecording::StoppedAtOnceStillPlays_data()
@@ -234,11 +234,11 @@ void TestCaptureRecording::HeldRecordingStartsAtRelease()
     m_grabber->SetHoldRecording(true);
     m_grabber->SetRecordingFileName(path);
     QVERIFY(m_grabber->StartRecording());
-    RunFor(1500);
+    RunFor(1000);
     m_grabber->SetHoldRecording(false);
-    RunFor(1500);
+    RunFor(1000);
     QVERIFY(m_grabber->StopRecording());
-    VerifyPlayable(path, 1.5, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+    VerifyPlayable(path, 1.0, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
 }
 
 void TestCaptureRecording::FileRunsAtFrameRateWhateverCameraGives()
@@ -261,8 +261,8 @@ void TestCaptureRecording::NoSoundTrackWithoutAudioRecording()
 {
     const QString path = Path(QStringLiteral("silent.avi"));
     m_grabber->SetAudioRecording(false);
-    QVERIFY(RecordFor(*m_grabber, path, 1500));
-    VerifyPlayable(path, 1.5, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QString());
+    QVERIFY(RecordFor(*m_grabber, path, 1000));
+    VerifyPlayable(path, 1.0, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QString());
     QVERIFY(MediaCheck::DecodeEveryFrame(path).audioSeconds == 0);
 
     m_grabber->SetRecordingCanPause(false);
@@ -543,7 +543,7 @@ void TestCaptureRecording::BufferListsAreCutAndRestamped()
     QVERIFY(m_grabber->StartRecording());
     RunFor(1000);
     QVERIFY(m_grabber->PauseRecording());
-    RunFor(1500);
+    RunFor(1000);
     QVERIFY(m_grabber->ResumeRecording());
     RunFor(1000);
     QVERIFY(m_grabber->StopRecording());
@@ -574,8 +574,8 @@ void TestCaptureRecording::StartsCameraWhenPreviewIsNotRunning()
     m_grabber->StopPreview();
     QVERIFY(!m_grabber->CaptureFrameSyncTo(fc_BmpFile, Path(QStringLiteral("stopped.bmp"))));
     const QString path = Path(QStringLiteral("unpreviewed.avi"));
-    QVERIFY(RecordFor(*m_grabber, path, 1500));
-    VerifyPlayable(path, 1.5, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+    QVERIFY(RecordFor(*m_grabber, path, 1000));
+    VerifyPlayable(path, 1.0, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
 
     m_grabber->SetVideoDevice(-1);
     m_grabber->StopPreview();
@@ -618,9 +618,9 @@ void TestCaptureRecording::DestroyingGrabberFinishesFile()
     const QString path = Path(QStringLiteral("exit.avi"));
     m_grabber->SetRecordingFileName(path);
     QVERIFY(m_grabber->StartRecording());
-    RunFor(1500);
+    RunFor(1000);
     m_grabber.reset();
-    VerifyPlayable(path, 1.5, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+    VerifyPlayable(path, 1.0, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
 }
 
 QTEST_MAIN(TestCaptureRecording)

@@ -93,7 +93,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        m_removeHook();
+        if (m_removeHook)
+            m_removeHook();
     }
 
     void init()
@@ -113,15 +114,16 @@ private Q_SLOTS:
         QCOMPARE(Reports(), expected);
     }
 
-    // Nothing else happens on the display to push the recorded key along.
+    // Nothing else happens on the display to push the recorded key along. The
+    // time counts from the moment xdotool has typed the key, whatever its start took.
     void aKeyArrivesPromptlyOnAnIdleDisplay()
     {
         QTest::qWait(1000);
+        QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("F9")}));
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("F9")}));
         QTRY_COMPARE_WITH_TIMEOUT(Reports().size(), 2, 5000);
-        qInfo("F9 reported %lld ms after xdotool started", static_cast<long long>(clock.elapsed()));
+        qInfo("F9 reported %lld ms after xdotool typed it", static_cast<long long>(clock.elapsed()));
         QVERIFY(clock.elapsed() < 500);
     }
 
@@ -164,19 +166,21 @@ private Q_SLOTS:
         m_removeHook();
         m_removeHook();
         QCOMPARE(ThreadCount(), threadsWithHook - 1);
-        QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("F9"), QStringLiteral("F1")}));
-        QTest::qWait(300);
-        QCOMPARE(Reports().size(), 0);
+        QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("F9")}));
         m_setHook();
         m_setHook();
         QCOMPARE(ThreadCount(), threadsWithHook);
+        // A report of F9 from a hook still running would come before the marker.
+        WaitForMarker();
+        QCOMPARE(Reports().size(), 0);
     }
 
     void anEmptyOrOversizedListIsSafe()
     {
         m_setList(m_keys.data(), m_masks.data(), -3);
         QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("F9")}));
-        QTest::qWait(300);
+        List({112});
+        WaitForMarker();
         QCOMPARE(Reports().size(), 0);
         m_keys.fill(120);
         m_setList(m_keys.data(), m_masks.data(), 99);

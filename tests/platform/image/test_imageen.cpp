@@ -2,7 +2,7 @@
 #include "platform/image/PictureBlock.h"
 #include "platform/image/PictureFile.h"
 #include "platform/image/Resample.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QDir>
 #include <QFile>

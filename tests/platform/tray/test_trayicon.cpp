@@ -1,5 +1,5 @@
 #include "platform/tray/TCoolTrayIcon.h"
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 
 #include <QApplication>
 #include <QHelpEvent>

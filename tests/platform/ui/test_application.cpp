@@ -1,6 +1,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 // Qt headers that name an enumerator "Application" compile after the global.
 #include <QAccessible>

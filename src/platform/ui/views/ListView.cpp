@@ -1,6 +1,6 @@
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ListView.h"
 
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>

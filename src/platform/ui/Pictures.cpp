@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "platform/ui/Pictures.h"
 
 QPixmap Picture(const QString &name)
 {

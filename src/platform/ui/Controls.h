@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,6 +15,13 @@
 
 // Small controls the windows are built from: each adds to a Qt widget the
 // piece of state the windows rely on (a Tag, a group of speed buttons).
+
+// The font every window is drawn in.
+QFont ProgramFont();
+
+// A dialog of fixed size in the program font, with a title bar and a close
+// button beside the flags given.
+void SetUpDialog(QDialog *dialog, const QString &title, const QSize &size, Qt::WindowFlags flags = {});
 
 class TTimer : public QTimer
 {

@@ -1,4 +1,4 @@
-#include "library/VideoFileInfo.h"
+#include "library/videofileinfo/VideoFileInfo.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/capture/VideoProbe.h"
 #include "platform/image/PictureFile.h"

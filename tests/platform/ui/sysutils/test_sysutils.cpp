@@ -1,4 +1,4 @@
-#include "platform/ui/SysUtils.h"
+#include "platform/ui/sysutils/SysUtils.h"
 
 #include <QCoreApplication>
 #include <QTest>

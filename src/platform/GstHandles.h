@@ -4,15 +4,15 @@
 
 #include <memory>
 
-// Owning handles for the GStreamer and GLib objects the capture component keeps.
+// Owning handles for the GStreamer and GLib objects the platform layers keep.
 // Every handle owns exactly one reference; floating references are sunk when an
 // element is made (see MakeElement), so a bin holding the element adds its own.
 
-namespace capture {
-
 struct GstObjectDeleter
 {
-    void operator()(gpointer object) const { gst_object_unref(object); }
+    void operator()(gpointer object) const { Unref(object); }
+    // For GLib's destroy notifications, which take over a reference.
+    static void Unref(gpointer object) { gst_object_unref(object); }
 };
 
 struct GObjectDeleter
@@ -35,6 +35,12 @@ struct GErrorDeleter
     void operator()(GError *error) const { g_error_free(error); }
 };
 
+// A list that owns a reference to each of its objects.
+struct GObjectListDeleter
+{
+    void operator()(GList *list) const { g_list_free_full(list, g_object_unref); }
+};
+
 template <typename T>
 using GstObjectHandle = std::unique_ptr<T, GstObjectDeleter>;
 template <typename T>
@@ -53,6 +59,7 @@ using GstSamplePtr = GstMiniObjectHandle<GstSample>;
 using GstMessagePtr = GstMiniObjectHandle<GstMessage>;
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+using GObjectListPtr = std::unique_ptr<GList, GObjectListDeleter>;
 
 // A new reference to an object already owned elsewhere.
 template <typename T>
@@ -67,5 +74,3 @@ GstMiniObjectHandle<T> RefMiniObject(T *object)
     return GstMiniObjectHandle<T>(
         object ? reinterpret_cast<T *>(gst_mini_object_ref(GST_MINI_OBJECT_CAST(object))) : nullptr);
 }
-
-} // namespace capture

@@ -1,5 +1,5 @@
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ListView.h"
+#include "platform/ui/views/ImageList.h"
+#include "platform/ui/views/ListView.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "app/Controls.h"
+#include "platform/ui/Controls.h"
 
 #include <QFontMetrics>
 
@@ -7,6 +7,20 @@
 #include <QStyleOptionProgressBar>
 
 #include <algorithm>
+
+QFont ProgramFont()
+{
+    return QFont(QStringLiteral("MS Sans Serif"), 8);
+}
+
+void SetUpDialog(QDialog *dialog, const QString &title, const QSize &size, Qt::WindowFlags flags)
+{
+    dialog->setWindowTitle(title);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | flags);
+    dialog->setFont(ProgramFont());
+    dialog->setFixedSize(size);
+}
 
 TTimer::TTimer(int intervalMs, QObject *parent)
     : QTimer(parent)

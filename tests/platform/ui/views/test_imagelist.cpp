@@ -1,4 +1,4 @@
-#include "platform/ui/ImageList.h"
+#include "platform/ui/views/ImageList.h"
 
 #include <QSignalSpy>
 #include <QTest>

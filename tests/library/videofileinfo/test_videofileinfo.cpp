@@ -1,4 +1,4 @@
-#include "library/VideoFileInfo.h"
+#include "library/videofileinfo/VideoFileInfo.h"
 #include "platform/capture/CaptureTestSupport.h"
 
 #include <QFile>

@@ -1,2 +1,0 @@
-pelorin_add_test(test_resources SOURCES test_resources.cpp LIBS pelorin_forms)
-add_dependencies(test_resources pelorin_program_folder)
