@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 class OwnProgramFolder
@@ -15,9 +16,11 @@ class OwnProgramFolder
 public:
     OwnProgramFolder()
     {
+        // Made before the application object, which would tell its folder.
+        const QString executableFolder = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', 0, -2);
         const QString hookLibrary = QStringLiteral("/libqHook.so");
-        if (QFile::exists(TApplication::applicationDirPath() + hookLibrary))
-            QFile::link(TApplication::applicationDirPath() + hookLibrary, m_folder.path() + hookLibrary);
+        if (QFile::exists(executableFolder + hookLibrary))
+            QFile::link(executableFolder + hookLibrary, m_folder.path() + hookLibrary);
         TApplication::SetProgramFolder(m_folder.path());
     }
     ~OwnProgramFolder() { TApplication::SetProgramFolder({}); }
