@@ -369,6 +369,7 @@ private Q_SLOTS:
                     : QStringLiteral("The recording %1 is lost: it was deleted while recording.").arg(path);
         QCOMPARE(m_window.Texts(), QStringList{expected});
         QCOMPARE(m_window.boxes[0].kind, MessageBoxRequest::Kind::Message);
+        QCOMPARE(m_window.boxes[0].caption, QStringLiteral("Pelorin"));
         QCOMPARE(Form1->ListView1->Count(), rows - 1);
         CheckIdle();
         if (renamed)

@@ -184,6 +184,11 @@ QWidget *TApplication::TitledWindow() const
     return m_mainForm ? m_mainForm.data() : FirstMainWindow();
 }
 
+QString TApplication::ProgramName()
+{
+    return QStringLiteral("Pelorin");
+}
+
 QString TApplication::Title() const
 {
     const QWidget *window = TitledWindow();
@@ -204,7 +209,7 @@ void TApplication::ShowException(const Exception &exception)
 
 void TApplication::ShowException(const QString &message)
 {
-    ShowErrorBox(message, Title());
+    ShowErrorBox(message, ProgramName());
 }
 
 void TApplication::SetMainForm(QWidget *form)

@@ -31,9 +31,11 @@ public:
     // title, so this is the main window's title; Qt's application display name
     // stays unset, since Qt would append it to every window's caption.
     QString Title() const;
+    // The caption of a box that has none of its own.
+    static QString ProgramName();
     void SetTitle(const QString &title);
 
-    // Shows the exception's text in an error box titled with Title().
+    // Shows the exception's text in an error box titled with ProgramName().
     void ShowException(const Exception &exception);
     void ShowException(const QString &message);
 

@@ -82,9 +82,11 @@ void SetMessageBoxResponder(MessageBoxResponder responder)
     Responder() = std::move(responder);
 }
 
+// The application's title is the main window's and changes with the
+// recording clock; a box keeps the program's name instead.
 void ShowMessage(const QString &text)
 {
-    Ask(MessageBoxRequest::Kind::Message, text, Application ? Application->Title() : QString(), MB_OK);
+    Ask(MessageBoxRequest::Kind::Message, text, TApplication::ProgramName(), MB_OK);
 }
 
 int MessageBox(const QString &text, const QString &caption, unsigned flags)

@@ -64,7 +64,8 @@ private Q_SLOTS:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].kind, MessageBoxRequest::Kind::Error);
         QCOMPARE(m_boxes[0].text, shownText);
-        QCOMPARE(m_boxes[0].caption, QStringLiteral("00:00:05"));
+        // The program's name, not the title's clock.
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("Pelorin"));
         QCOMPARE(m_boxes[0].flags, unsigned(MB_OK | MB_ICONERROR));
     }
 
@@ -81,7 +82,7 @@ private Q_SLOTS:
         // Qt would append a display name to every other window's caption.
         QVERIFY(QGuiApplication::applicationDisplayName() != QStringLiteral("00:00:02 Recording"));
         ShowMessage(QStringLiteral("Can't capture image."));
-        QCOMPARE(m_boxes.value(0).caption, QStringLiteral("00:00:02 Recording"));
+        QCOMPARE(m_boxes.value(0).caption, QStringLiteral("Pelorin"));
         Application->SetMainForm(nullptr);
     }
 

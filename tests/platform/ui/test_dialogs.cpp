@@ -44,8 +44,8 @@ private Q_SLOTS:
         QCOMPARE(requests[0].caption, QStringLiteral("Warning"));
         QCOMPARE(requests[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION));
         QCOMPARE(requests[1].kind, MessageBoxRequest::Kind::Message);
-        // Titled with the application's title; without an application object there is none.
-        QCOMPARE(requests[1].caption, QString());
+        // Titled with the program's name, never with the clock the title shows.
+        QCOMPARE(requests[1].caption, QStringLiteral("Pelorin"));
         QCOMPARE(requests[2].kind, MessageBoxRequest::Kind::Error);
         QCOMPARE(requests[2].caption, QStringLiteral("Pelorin"));
         QCOMPARE(requests[2].flags, unsigned(MB_OK | MB_ICONERROR));
