@@ -39,8 +39,16 @@ void TestCaptureAudioFormats::EveryFormatPlaysInBothContainers_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
+    // PELORIN_TEST_SHARE=k/n takes the k-th of every n pairs of formats (a
+    // pair: one sample format in stereo and in mono), so that n runs side by
+    // side share the table evenly.
+    const QStringList share = qEnvironmentVariable("PELORIN_TEST_SHARE", QStringLiteral("0/1")).split(u'/');
+    const std::size_t first = share.value(0).toUInt();
+    const std::size_t step = qMax(1u, share.value(1).toUInt());
     const auto &formats = capture::AudioFormatList();
     for (std::size_t index = 0; index < formats.size(); ++index) {
+        if (index / 2 % step != first)
+            continue;
         const capture::AudioFormatEntry &format = formats[index];
         QTest::newRow(qPrintable(format.Text())) << int(index) << format.rate << format.channels;
     }
