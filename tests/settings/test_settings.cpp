@@ -12,6 +12,7 @@
 #include "platform/ui/views/ImageList.h"
 #include "settings/SettingUnit.h"
 #include "settings/UpDown.h"
+#include "PaintCounter.h"
 #include "WindowTestMain.h"
 
 #include <QCheckBox>
@@ -388,7 +389,8 @@ private Q_SLOTS:
         QVERIFY(LevelCaptureHandle != capture);
         QCOMPARE(Form1->Timer4->Tag, 1);
         QVERIFY(Form1->Timer4->isActive());
-        // Input 1 of the test microphone is silence; input 0 its tone.
+        // Input 1 of the test microphone is silence; input 0 its tone. Silence
+        // reads like a capture with no buffer yet, so no event can mark it: wait.
         QTest::qWait(400);
         QCOMPARE(SettingForm->ProgressBar1->value(), 0);
         QTest::keyClick(inputs, Qt::Key_Up);
@@ -456,9 +458,14 @@ private Q_SLOTS:
         Form1->SpeedButton13Click();
         TProgressBar *meter = Form1->ProgressBar1;
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        const auto onScreen = [meter](int value) {
+        PaintCounter painted;
+        meter->installEventFilter(&painted);
+        const auto onScreen = [meter, &painted](int value) {
+            const int paints = painted.paints;
+            const bool changed = meter->value() != value;
             meter->setValue(value);
-            QTest::qWait(50);
+            if (changed && !QTest::qWaitFor([&] { return painted.paints > paints; }))
+                return QImage();
             const QPoint place = meter->mapTo(Form1, QPoint(0, 0));
             return Form1->screen()->grabWindow(Form1->winId(), place.x(), place.y(), meter->width(), meter->height())
                 .toImage();

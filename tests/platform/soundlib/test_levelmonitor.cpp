@@ -255,7 +255,8 @@ void TestLevelMonitor::meterValueFromTwoQueries()
     QCOMPARE(recorded.calls, QStringList({"ChannelLevel 7", "ChannelLevel 7"}));
 }
 
-// The largest of a few readings, so a reading between two buffers does not decide.
+// The largest of a few readings spread over half a second, so a reading
+// between two buffers does not decide: the spread is the measurement, not a wait.
 int TestLevelMonitor::SteadyLevel(TBassRecord &monitor)
 {
     int level = 0;
@@ -281,6 +282,7 @@ void TestLevelMonitor::testMicrophoneToneAndSilence()
     const int tone = SteadyLevel(monitor);
     QVERIFY2(tone >= 40 && tone <= 50, qPrintable(QString::number(tone)));
     monitor.SelectInput(microphone, 1);
+    // Silence reads like a capture with no buffer yet, so no event can mark its start: wait.
     QTest::qWait(300);
     QCOMPARE(SteadyLevel(monitor), 0);
 }
