@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/capture/CaptureTestSupport.h"
 #include "platform/ui/WindowClass.h"
+#include "TestSlowdown.h"
 #include "WindowTestMain.h"
 
 #include <QElapsedTimer>
@@ -102,7 +103,7 @@ private Q_SLOTS:
         handedOver.start();
         // It may have ended already, which waitForFinished counts as a failure.
         QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(5000));
-        QVERIFY2(handedOver.elapsed() < 1000, qPrintable(QString::number(handedOver.elapsed())));
+        QVERIFY2(handedOver.elapsed() < Slowed(1000), qPrintable(QString::number(handedOver.elapsed())));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(Form1->isVisible());

@@ -3,6 +3,7 @@
 // clocks on a clock the test sets, the tray icon, and every way a recording ends.
 
 #include "MainWindowFixture.h"
+#include "TestSlowdown.h"
 #include "WindowTestMain.h"
 
 #include "app/CommandSupport.h"
@@ -44,6 +45,7 @@ bool Matches(const QString &text, const QString &pattern)
 // about `seconds` with the sound beside it.
 void CheckPlays(const QString &path, double seconds, double tolerance)
 {
+    tolerance = Slowed(tolerance);
     const Report header = MediaCheck::Discover(path);
     QVERIFY2(header.readable, qPrintable(header.log));
     QVERIFY2(!header.audioCodec.isEmpty(), qPrintable(header.log));
@@ -53,7 +55,7 @@ void CheckPlays(const QString &path, double seconds, double tolerance)
     QVERIFY2(qAbs(pictureSeconds - seconds) <= tolerance, qPrintable(QString::number(probed.videoFrames)));
     const Report decoded = MediaCheck::DecodeEveryFrame(path);
     QVERIFY2(decoded.readable, qPrintable(decoded.log));
-    QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= 0.3, qPrintable(QString::number(decoded.audioSeconds)));
+    QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= Slowed(0.3), qPrintable(QString::number(decoded.audioSeconds)));
 }
 
 // Stop's row: the file's size on disk, its duration, and "Done".

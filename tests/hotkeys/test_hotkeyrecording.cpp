@@ -9,6 +9,7 @@
 #include "hotkeys/KeyOptionUnit.h"
 #include "platform/capture/MediaCheck.h"
 #include "platform/hooklib/XKeyboard.h"
+#include "TestSlowdown.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -72,8 +73,9 @@ private Q_SLOTS:
         const QString video = folder + QStringLiteral("/Videoclip1.avi");
         const MediaCheck::Report probed = MediaCheck::ProbeEveryFrame(video);
         QVERIFY2(probed.readable, qPrintable(probed.log));
-        // About 2 s recorded at 20 frames a second, the pause left out.
-        QVERIFY2(probed.videoFrames >= 25 && probed.videoFrames <= 60, qPrintable(QString::number(probed.videoFrames)));
+        // About 2 s recorded at 20 frames a second, the pause left out; a slow
+        // build answers the keys later and records longer.
+        QVERIFY2(probed.videoFrames >= 25 && probed.videoFrames <= Slowed(60), qPrintable(QString::number(probed.videoFrames)));
         const MediaCheck::Report decoded = MediaCheck::DecodeEveryFrame(video);
         QVERIFY2(decoded.readable, qPrintable(decoded.log));
     }

@@ -1,4 +1,5 @@
 #include "platform/capture/CaptureTestSupport.h"
+#include "TestSlowdown.h"
 
 #include <gst/gst.h>
 
@@ -128,9 +129,12 @@ void TestCaptureLeaks::RestartsAndRecordingsKeepFilesAndMemoryFlat()
                 (memoryAfterRecordings - memoryBefore) / 1048576.0, clock.elapsed() / 1000.0);
     QVERIFY2(qAbs(filesAfterRestarts - filesBefore) <= 5, "open files grew with preview restarts");
     QVERIFY2(qAbs(filesAfterRecordings - filesBefore) <= 5, "open files grew with recordings");
+    QVERIFY2(clock.elapsed() < Slowed(60000), "the rounds took longer than a minute");
+    if (UnderAddressSanitizer())
+        QSKIP("AddressSanitizer holds freed memory back, so the resident size cannot show a leak; "
+              "its own leak check covers this build");
     QVERIFY2(memoryAfterRestarts - memoryBefore <= 10 * 1048576, "memory grew with preview restarts");
     QVERIFY2(memoryAfterRecordings - memoryBefore <= 10 * 1048576, "memory grew with recordings");
-    QVERIFY2(clock.elapsed() < 60000, "the rounds took longer than a minute");
 }
 
 void TestCaptureLeaks::LeakTracerFindsNothingAliveAfterDeletion()

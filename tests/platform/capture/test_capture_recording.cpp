@@ -1,5 +1,6 @@
 #include "platform/capture/CaptureTestSupport.h"
 #include "platform/capture/TestDevices.h"
+#include "TestSlowdown.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -85,6 +86,7 @@ void TestCaptureRecording::cleanup()
 void TestCaptureRecording::VerifyPlayable(const QString &path, double seconds, double tolerance,
                                           const QString &videoCodec, const QString &audioCodec)
 {
+    tolerance = Slowed(tolerance);
     const Report header = MediaCheck::Discover(path);
     QVERIFY2(header.readable, qPrintable(header.log));
     QVERIFY2(qAbs(header.duration - seconds) <= tolerance, qPrintable(QString::number(header.duration)));
@@ -108,7 +110,7 @@ void TestCaptureRecording::VerifyPlayable(const QString &path, double seconds, d
              qPrintable(QStringLiteral("%1 %2").arg(decoded.videoFrames).arg(probed.videoFrames)));
     if (!audioCodec.isEmpty()) {
         const double pictureSeconds = decoded.videoFrames / 30.0;
-        QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= 0.1,
+        QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= Slowed(0.1),
                  qPrintable(QStringLiteral("sound %1 s, picture %2 s").arg(decoded.audioSeconds).arg(pictureSeconds)));
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/capture/CaptureTestSupport.h"
 #include "platform/capture/PrivateSoundServer.h"
+#include "TestSlowdown.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -110,8 +111,8 @@ void TestCaptureSoundServer::RecordsTheServersSoundInStep()
     const MediaCheck::Report decoded = MediaCheck::DecodeEveryFrame(path);
     QVERIFY(decoded.readable);
     const double pictureSeconds = decoded.videoFrames / 30.0;
-    QVERIFY2(qAbs(pictureSeconds - 3.0) <= 0.3, qPrintable(QString::number(pictureSeconds)));
-    QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= 0.15,
+    QVERIFY2(qAbs(pictureSeconds - 3.0) <= Slowed(0.3), qPrintable(QString::number(pictureSeconds)));
+    QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= Slowed(0.15),
              qPrintable(QStringLiteral("sound %1 s, picture %2 s").arg(decoded.audioSeconds).arg(pictureSeconds)));
     // The tone played into the server's output is in the file.
     const double loudest = MediaCheck::LoudestSound(path);

@@ -1,6 +1,7 @@
 #include "platform/ui/WindowClass.h"
 #include "platform/ui/WindowClassPeer.h"
 #include "platform/ui/WindowMessageRecord.h"
+#include "TestSlowdown.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -320,7 +321,7 @@ private Q_SLOTS:
         QVERIFY(other.Started());
         ::close(closed[1]);
         char byte = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(::read(closed[0], &byte, 1) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(::read(closed[0], &byte, 1) >= 0, Slowed(10000));
         ::close(closed[0]);
         QCOMPARE(other.Finish(), 0);
         QCOMPARE(byte, 'c');
