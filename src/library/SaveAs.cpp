@@ -63,11 +63,11 @@ void ShowSaveFailure(const QString &target, const QString &reason)
                MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The dialog asked before replacing the name it returned; a file under the
-// name with the filter's extension is asked about here.
-bool MayWrite(const QString &confirmed, const QString &target)
+// Asked here, once, about the file that will be written: the dialog itself
+// would ask about the name typed, which the filter's extension may change.
+bool MayWrite(const QString &target)
 {
-    if (target == confirmed || !QFileInfo(target).isFile())
+    if (!QFileInfo(target).isFile())
         return true;
     return MessageBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target),
                       QStringLiteral("Confirm Save As"), MB_YESNO | MB_ICONEXCLAMATION)
@@ -120,10 +120,9 @@ void SaveVideoAs(QFileDialog &dialog, const QString &source, const QString &kind
     dialog.setNameFilters({QStringLiteral("*.") + kind});
     if (!Execute(dialog))
         return;
-    const QString confirmed = FileNameOf(dialog);
-    const QString target = ChangeFileExt(confirmed, QLatin1Char('.') + kind);
+    const QString target = ChangeFileExt(FileNameOf(dialog), QLatin1Char('.') + kind);
     dialog.selectFile(target);
-    if (MayWrite(confirmed, target))
+    if (MayWrite(target))
         CopyFile(source, target);
 }
 
@@ -132,14 +131,13 @@ void SavePictureAs(QFileDialog &dialog, const QString &source, const QString &ki
 {
     if (!Execute(dialog))
         return;
-    const QString confirmed = FileNameOf(dialog);
-    QString target = confirmed;
+    QString target = FileNameOf(dialog);
     if (FilterIndex(dialog) == 1)
-        target = ChangeFileExt(confirmed, QStringLiteral(".jpg"));
+        target = ChangeFileExt(target, QStringLiteral(".jpg"));
     else if (FilterIndex(dialog) == 2)
-        target = ChangeFileExt(confirmed, QStringLiteral(".bmp"));
+        target = ChangeFileExt(target, QStringLiteral(".bmp"));
     dialog.selectFile(target);
-    if (!MayWrite(confirmed, target))
+    if (!MayWrite(target))
         return;
     if (kind == LastThreeLower(target))
         CopyFile(source, target);

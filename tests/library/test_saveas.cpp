@@ -276,21 +276,26 @@ private Q_SLOTS:
         QCOMPARE(seen, shown);
     }
 
-    // The dialog asked about the name typed; the name with the filter's
-    // extension is another file, which is asked about here.
-    void otherExistingTargetIsAskedAbout()
+    // One question, through the program's own box, about the file that is
+    // written: the name typed may be another existing file, left alone.
+    void existingTargetIsAskedAboutOnce()
     {
         const QString existing = Target(QStringLiteral("mine.jpg"));
-        QFile file(existing);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("the user's own file");
-        file.close();
+        const QString typedExisting = Target(QStringLiteral("mine.bmp"));
+        for (const QString &path : {existing, typedExisting}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the user's own file");
+        }
 
-        SaveAs(QStringLiteral("Snapshot1.bmp"), 1, QStringLiteral("mine.bmp"));
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes[0].text.contains(existing));
-        QCOMPARE(m_boxes[0].flags & 0x0F, unsigned(MB_YESNO));
-        QCOMPARE(ReadAll(existing), QByteArray("the user's own file"));
+        for (const QString typed : {"mine.bmp", "mine.jpg"}) {
+            m_boxes.clear();
+            SaveAs(QStringLiteral("Snapshot1.bmp"), 1, typed);
+            QCOMPARE(m_boxes.size(), 1);
+            QVERIFY2(m_boxes[0].text.contains(existing), qPrintable(m_boxes[0].text));
+            QCOMPARE(m_boxes[0].flags & 0x0F, unsigned(MB_YESNO));
+            QCOMPARE(ReadAll(existing), QByteArray("the user's own file"));
+        }
 
         SetMessageBoxResponder([this](const MessageBoxRequest &request) {
             m_boxes << request;
@@ -302,6 +307,7 @@ private Q_SLOTS:
             return int(IDNO);
         });
         QVERIFY(IsJpegByDjpeg(existing, QSize(48, 32)));
+        QCOMPARE(ReadAll(typedExisting), QByteArray("the user's own file"));
     }
 
     void failuresAreToldAndLeaveNoTarget_data()
