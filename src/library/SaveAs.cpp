@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
@@ -74,6 +76,20 @@ bool MayWrite(const QString &target)
            == IDYES;
 }
 
+// The dialog shown until the user cancels it or accepts the file that will be
+// written; a No to replacing that file returns to the dialog, name kept.
+template <class TargetOf>
+std::optional<QString> ChooseTarget(QFileDialog &dialog, TargetOf targetOf)
+{
+    while (Execute(dialog)) {
+        const QString target = targetOf(dialog);
+        dialog.selectFile(target);
+        if (MayWrite(target))
+            return target;
+    }
+    return std::nullopt;
+}
+
 // A byte copy written beside the target and renamed over it once whole, so a
 // failed copy leaves no half-written target.
 void CopyFile(const QString &source, const QString &target)
@@ -118,27 +134,27 @@ void ConvertPicture(const QString &source, const QString &target)
 void SaveVideoAs(QFileDialog &dialog, const QString &source, const QString &kind)
 {
     dialog.setNameFilters({QStringLiteral("*.") + kind});
-    if (!Execute(dialog))
-        return;
-    const QString target = ChangeFileExt(FileNameOf(dialog), QLatin1Char('.') + kind);
-    dialog.selectFile(target);
-    if (MayWrite(target))
-        CopyFile(source, target);
+    const std::optional<QString> target = ChooseTarget(dialog, [&kind](const QFileDialog &shown) {
+        return ChangeFileExt(FileNameOf(shown), QLatin1Char('.') + kind);
+    });
+    if (target)
+        CopyFile(source, *target);
 }
 
 // The filter decides the type, whatever extension was typed.
 void SavePictureAs(QFileDialog &dialog, const QString &source, const QString &kind)
 {
-    if (!Execute(dialog))
+    const std::optional<QString> chosen = ChooseTarget(dialog, [](const QFileDialog &shown) {
+        const QString typed = FileNameOf(shown);
+        if (FilterIndex(shown) == 1)
+            return ChangeFileExt(typed, QStringLiteral(".jpg"));
+        if (FilterIndex(shown) == 2)
+            return ChangeFileExt(typed, QStringLiteral(".bmp"));
+        return typed;
+    });
+    if (!chosen)
         return;
-    QString target = FileNameOf(dialog);
-    if (FilterIndex(dialog) == 1)
-        target = ChangeFileExt(target, QStringLiteral(".jpg"));
-    else if (FilterIndex(dialog) == 2)
-        target = ChangeFileExt(target, QStringLiteral(".bmp"));
-    dialog.selectFile(target);
-    if (!MayWrite(target))
-        return;
+    const QString &target = *chosen;
     if (kind == LastThreeLower(target))
         CopyFile(source, target);
     else if (kind == QStringLiteral("jpg"))
