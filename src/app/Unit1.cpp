@@ -489,13 +489,17 @@ void TForm1::CreateSaveDialogs()
 {
     // Qt's own dialog, so that the type change can reach the file-name box.
     // Each filter is its bare pattern, which the dialog shows as it stands.
-    SaveDialog2 = new QFileDialog(this);
-    SaveDialog2->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog2->setAcceptMode(QFileDialog::AcceptSave);
+    // "Save as..." asks about replacing the file it really writes, whose
+    // extension the filter decides, so the dialog asks nothing itself.
+    const auto makeDialog = [this] {
+        auto *dialog = new QFileDialog(this);
+        dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        return dialog;
+    };
+    SaveDialog2 = makeDialog();
     SaveDialog2->setNameFilters({QStringLiteral("*.jpg"), QStringLiteral("*.bmp")});
-    SaveDialog3 = new QFileDialog(this);
-    SaveDialog3->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog3->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog3 = makeDialog();
     SaveDialog3->setNameFilters({QStringLiteral("*.avi")});
     connect(SaveDialog2, &QFileDialog::filterSelected, this, &TForm1::SaveDialog2TypeChange);
 }

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
@@ -63,15 +65,29 @@ void ShowSaveFailure(const QString &target, const QString &reason)
                MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The dialog asked before replacing the name it returned; a file under the
-// name with the filter's extension is asked about here.
-bool MayWrite(const QString &confirmed, const QString &target)
+// Asked here, once, about the file that will be written: the dialog itself
+// would ask about the name typed, which the filter's extension may change.
+bool MayWrite(const QString &target)
 {
-    if (target == confirmed || !QFileInfo(target).isFile())
+    if (!QFileInfo(target).isFile())
         return true;
     return MessageBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target),
                       QStringLiteral("Confirm Save As"), MB_YESNO | MB_ICONEXCLAMATION)
            == IDYES;
+}
+
+// The dialog shown until the user cancels it or accepts the file that will be
+// written; a No to replacing that file returns to the dialog, name kept.
+template <class TargetOf>
+std::optional<QString> ChooseTarget(QFileDialog &dialog, TargetOf targetOf)
+{
+    while (Execute(dialog)) {
+        const QString target = targetOf(dialog);
+        dialog.selectFile(target);
+        if (MayWrite(target))
+            return target;
+    }
+    return std::nullopt;
 }
 
 // A byte copy written beside the target and renamed over it once whole, so a
@@ -118,29 +134,27 @@ void ConvertPicture(const QString &source, const QString &target)
 void SaveVideoAs(QFileDialog &dialog, const QString &source, const QString &kind)
 {
     dialog.setNameFilters({QStringLiteral("*.") + kind});
-    if (!Execute(dialog))
-        return;
-    const QString confirmed = FileNameOf(dialog);
-    const QString target = ChangeFileExt(confirmed, QLatin1Char('.') + kind);
-    dialog.selectFile(target);
-    if (MayWrite(confirmed, target))
-        CopyFile(source, target);
+    const std::optional<QString> target = ChooseTarget(dialog, [&kind](const QFileDialog &shown) {
+        return ChangeFileExt(FileNameOf(shown), QLatin1Char('.') + kind);
+    });
+    if (target)
+        CopyFile(source, *target);
 }
 
 // The filter decides the type, whatever extension was typed.
 void SavePictureAs(QFileDialog &dialog, const QString &source, const QString &kind)
 {
-    if (!Execute(dialog))
+    const std::optional<QString> chosen = ChooseTarget(dialog, [](const QFileDialog &shown) {
+        const QString typed = FileNameOf(shown);
+        if (FilterIndex(shown) == 1)
+            return ChangeFileExt(typed, QStringLiteral(".jpg"));
+        if (FilterIndex(shown) == 2)
+            return ChangeFileExt(typed, QStringLiteral(".bmp"));
+        return typed;
+    });
+    if (!chosen)
         return;
-    const QString confirmed = FileNameOf(dialog);
-    QString target = confirmed;
-    if (FilterIndex(dialog) == 1)
-        target = ChangeFileExt(confirmed, QStringLiteral(".jpg"));
-    else if (FilterIndex(dialog) == 2)
-        target = ChangeFileExt(confirmed, QStringLiteral(".bmp"));
-    dialog.selectFile(target);
-    if (!MayWrite(confirmed, target))
-        return;
+    const QString &target = *chosen;
     if (kind == LastThreeLower(target))
         CopyFile(source, target);
     else if (kind == QStringLiteral("jpg"))

@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 const QColor Colour(40, 160, 220);
@@ -84,6 +86,9 @@ private:
     QString m_target;
     std::unique_ptr<TForm1> m_form;
     QList<MessageBoxRequest> m_boxes;
+    // The name box's text when the dialog came back after a Save, which the
+    // test then cancels.
+    std::optional<QString> m_shownAgain;
 
     // Runs "Save as..." on the row; in the dialog chooses the filter (0: as it
     // is) and types the name (empty: as it is), then presses Save.
@@ -91,16 +96,21 @@ private:
     {
         Shown shown;
         m_form->ListView1->SetSelected(RowOf(*m_form->ListView1, source));
-        FileDialogDriver driver([&](QFileDialog &dialog) {
-            shown = {NameBox(dialog)->text(), FilterBox(dialog)->currentIndex() + 1,
-                     dialog.directory().absolutePath()};
-            dialog.setDirectory(m_target);
-            if (filterIndex)
-                ChooseFilter(dialog, filterIndex);
-            if (!typed.isEmpty())
-                NameBox(dialog)->setText(typed);
-            static_cast<QDialog &>(dialog).accept();
-        });
+        m_shownAgain.reset();
+        FileDialogDriver driver({[&](QFileDialog &dialog) {
+                                     shown = {NameBox(dialog)->text(), FilterBox(dialog)->currentIndex() + 1,
+                                              dialog.directory().absolutePath()};
+                                     dialog.setDirectory(m_target);
+                                     if (filterIndex)
+                                         ChooseFilter(dialog, filterIndex);
+                                     if (!typed.isEmpty())
+                                         NameBox(dialog)->setText(typed);
+                                     static_cast<QDialog &>(dialog).accept();
+                                 },
+                                 [&](QFileDialog &dialog) {
+                                     m_shownAgain = NameBox(dialog)->text();
+                                     dialog.reject();
+                                 }});
         if (entry)
             entry->trigger();
         else
@@ -276,21 +286,28 @@ private Q_SLOTS:
         QCOMPARE(seen, shown);
     }
 
-    // The dialog asked about the name typed; the name with the filter's
-    // extension is another file, which is asked about here.
-    void otherExistingTargetIsAskedAbout()
+    // One question, through the program's own box, about the file that is
+    // written: the name typed may be another existing file, left alone.
+    void existingTargetIsAskedAboutOnce()
     {
         const QString existing = Target(QStringLiteral("mine.jpg"));
-        QFile file(existing);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("the user's own file");
-        file.close();
+        const QString typedExisting = Target(QStringLiteral("mine.bmp"));
+        for (const QString &path : {existing, typedExisting}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the user's own file");
+        }
 
-        SaveAs(QStringLiteral("Snapshot1.bmp"), 1, QStringLiteral("mine.bmp"));
-        QCOMPARE(m_boxes.size(), 1);
-        QVERIFY(m_boxes[0].text.contains(existing));
-        QCOMPARE(m_boxes[0].flags & 0x0F, unsigned(MB_YESNO));
-        QCOMPARE(ReadAll(existing), QByteArray("the user's own file"));
+        for (const QString typed : {"mine.bmp", "mine.jpg"}) {
+            m_boxes.clear();
+            SaveAs(QStringLiteral("Snapshot1.bmp"), 1, typed);
+            QCOMPARE(m_boxes.size(), 1);
+            QVERIFY2(m_boxes[0].text.contains(existing), qPrintable(m_boxes[0].text));
+            QCOMPARE(m_boxes[0].flags & 0x0F, unsigned(MB_YESNO));
+            QCOMPARE(ReadAll(existing), QByteArray("the user's own file"));
+            // No returns to the dialog, showing the name it asked about.
+            QCOMPARE(m_shownAgain, std::optional(QStringLiteral("mine.jpg")));
+        }
 
         SetMessageBoxResponder([this](const MessageBoxRequest &request) {
             m_boxes << request;
@@ -301,7 +318,9 @@ private Q_SLOTS:
             m_boxes << request;
             return int(IDNO);
         });
+        QVERIFY(!m_shownAgain);
         QVERIFY(IsJpegByDjpeg(existing, QSize(48, 32)));
+        QCOMPARE(ReadAll(typedExisting), QByteArray("the user's own file"));
     }
 
     void failuresAreToldAndLeaveNoTarget_data()

@@ -321,7 +321,10 @@ private Q_SLOTS:
         QVERIFY(other.Started());
         ::close(closed[1]);
         char byte = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(::read(closed[0], &byte, 1) >= 0, Slowed(10000));
+        // QTRY checks its condition again once it holds, and a read takes the
+        // byte away: the first answer is kept.
+        bool told = false;
+        QTRY_VERIFY_WITH_TIMEOUT(told = told || ::read(closed[0], &byte, 1) >= 0, Slowed(10000));
         ::close(closed[0]);
         QCOMPARE(other.Finish(), 0);
         QCOMPARE(byte, 'c');
