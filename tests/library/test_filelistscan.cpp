@@ -220,6 +220,7 @@ private Q_SLOTS:
             return int(IDOK);
         });
         (new TForm1)->FormCreate();
+        QTRY_VERIFY(!Form1->FileListScanRunning());
     }
 
     void cleanupTestCase()
