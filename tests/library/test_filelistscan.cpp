@@ -499,6 +499,32 @@ private Q_SLOTS:
         QCOMPARE(window.Text(), QStringLiteral("Reading the save folder: 7 of 7 files"));
     }
 
+    // However many workers, two videos at most are open at once: each is a
+    // whole decoding pipeline.
+    void videosOpenTwoAtATime()
+    {
+        const QString save = Folder(QStringLiteral("pipelines"));
+        for (int index = 1; index <= 6; ++index)
+            WriteAll(save + QStringLiteral("/Videoclip%1.avi").arg(index), "not a video");
+        FolderScanRequest request;
+        request.saveFolder = save;
+        request.box = QSize(64, 64);
+        request.window = Qt::white;
+        request.workers = 6;
+        std::atomic<int> open{0};
+        std::atomic<int> most{0};
+        request.readVideo = [&](const QString &, QImage *, qint64 &, int &, int &) {
+            const int now = ++open;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            QThread::msleep(50);
+            --open;
+            return false;
+        };
+        QCOMPARE(ScanSaveFolder(request).size(), 6);
+        QCOMPARE(most.load(), 2);
+    }
+
     void videoFactsAreReadOnceUntilTheVideoChanges()
     {
         const QString save = Folder(QStringLiteral("facts"));
