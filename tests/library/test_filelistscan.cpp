@@ -143,6 +143,20 @@ struct CountedScan
     int videosOpened = 0;
 };
 
+// A scan of folder whose videos are "not a video" files, each read by readVideo.
+FolderScanRequest RequestWithFakeVideos(const QString &folder, int videos, int workers, VideoReader readVideo)
+{
+    for (int index = 1; index <= videos; ++index)
+        WriteAll(folder + QStringLiteral("/Videoclip%1.avi").arg(index), "not a video");
+    FolderScanRequest request;
+    request.saveFolder = folder;
+    request.box = QSize(64, 64);
+    request.window = Qt::white;
+    request.workers = workers;
+    request.readVideo = std::move(readVideo);
+    return request;
+}
+
 CountedScan ScanCountingVideos(const QString &folder, const QString &factsFile, bool rebuild = false)
 {
     auto opened = std::make_shared<std::atomic<int>>(0);
@@ -465,17 +479,10 @@ private Q_SLOTS:
         const QString save = Folder(QStringLiteral("slow"));
         for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.bmp")})
             WritePicture(save, name, QSize(40, 30));
-        for (int index = 1; index <= 4; ++index)
-            WriteAll(save + QStringLiteral("/Videoclip%1.avi").arg(index), "not a video");
-        FolderScanRequest request;
-        request.saveFolder = save;
-        request.box = QSize(64, 64);
-        request.window = Qt::white;
-        request.workers = 1;
-        request.readVideo = [](const QString &, QImage *, qint64 &, int &, int &) {
+        FolderScanRequest request = RequestWithFakeVideos(save, 4, 1, [](const QString &, QImage *, qint64 &, int &, int &) {
             QThread::msleep(200);
             return false;
-        };
+        });
         ScanProgressWindow window;
         QList<QPair<int, int>> reports;
         const QThread *caller = QThread::currentThread();
@@ -503,24 +510,17 @@ private Q_SLOTS:
     // whole decoding pipeline.
     void videosOpenTwoAtATime()
     {
-        const QString save = Folder(QStringLiteral("pipelines"));
-        for (int index = 1; index <= 6; ++index)
-            WriteAll(save + QStringLiteral("/Videoclip%1.avi").arg(index), "not a video");
-        FolderScanRequest request;
-        request.saveFolder = save;
-        request.box = QSize(64, 64);
-        request.window = Qt::white;
-        request.workers = 6;
         std::atomic<int> open{0};
         std::atomic<int> most{0};
-        request.readVideo = [&](const QString &, QImage *, qint64 &, int &, int &) {
-            const int now = ++open;
-            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
-            }
-            QThread::msleep(50);
-            --open;
-            return false;
-        };
+        const FolderScanRequest request = RequestWithFakeVideos(
+            Folder(QStringLiteral("pipelines")), 6, 6, [&](const QString &, QImage *, qint64 &, int &, int &) {
+                const int now = ++open;
+                for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+                }
+                QThread::msleep(50);
+                --open;
+                return false;
+            });
         QCOMPARE(ScanSaveFolder(request).size(), 6);
         QCOMPARE(most.load(), 2);
     }
