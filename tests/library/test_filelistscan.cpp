@@ -2,6 +2,7 @@
 // order and texts, the two image lists kept in step, the thumbnail cache.
 
 #include "app/Unit1.h"
+#include "library/filelist/BackgroundFolderScan.h"
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/FileTypes.h"
 #include "library/filelist/FolderScan.h"
@@ -472,10 +473,19 @@ private Q_SLOTS:
             }
     }
 
+    void longScanShowsItsProgress_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("holding the event loop") << false;
+        QTest::newRow("beside the event loop") << true;
+    }
+
     // Videos that take 200 ms each on one worker: the window comes up after
-    // half a second and follows the count, told on the calling thread.
+    // half a second and follows the count, told on the calling thread, also
+    // when the scan runs on a thread of its own.
     void longScanShowsItsProgress()
     {
+        QFETCH(bool, background);
         const QString save = Folder(QStringLiteral("slow"));
         for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.bmp")})
             WritePicture(save, name, QSize(40, 30));
@@ -492,10 +502,20 @@ private Q_SLOTS:
             elsewhere = elsewhere || QThread::currentThread() != caller;
             shownEarly = shownEarly || (window.isVisible() && reports.isEmpty());
             reports << qMakePair(done, total);
-            window.Report(done, total);
+            if (background)
+                window.Follow(done, total);
+            else
+                window.Report(done, total);
         };
 
-        QCOMPARE(ScanSaveFolder(request).size(), 7);
+        if (background) {
+            QObject context;
+            qsizetype scanned = 0;
+            const BackgroundFolderScan scan(request, &context, [&](QVector<ScannedFile> files) { scanned = files.size(); });
+            QTRY_COMPARE_WITH_TIMEOUT(scanned, 7, 10000);
+        } else {
+            QCOMPARE(ScanSaveFolder(request).size(), 7);
+        }
 
         QVERIFY(!elsewhere && !shownEarly);
         QVERIFY2(reports.size() >= 5, qPrintable(QString::number(reports.size())));
