@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -261,24 +262,32 @@ int StartProgram(int &argc, char **argv)
     Form1->show();
     while (!Form1->windowHandle() || !Form1->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    Say(QStringLiteral("shown %1").arg(Form1->StatusBar1->PanelText(2)));
-    std::fflush(stdout);
+    Say(QStringLiteral("shown"));
+    // The folder's rows join the shown window when the scan ends.
+    while (Form1->FileListScanRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    Say(QStringLiteral("listed %1").arg(Form1->StatusBar1->PanelText(2)));
     std::_Exit(0);
 }
 
-double TimeProgramStart(const QString &program, const QString &folder, QString &shownText)
+// Seconds from the start to the window shown, and to its rows listed.
+std::pair<double, double> TimeProgramStart(const QString &program, const QString &folder, QString &listedText)
 {
     QProcess process;
     QElapsedTimer timer;
     timer.start();
     process.start(program, {QStringLiteral("--start"), folder});
-    while (process.waitForReadyRead(30000))
-        if (process.canReadLine())
-            break;
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    shownText = QString::fromUtf8(process.readLine()).trimmed();
+    const auto nextLine = [&] {
+        while (!process.canReadLine() && process.waitForReadyRead(30000)) {
+        }
+        return QString::fromUtf8(process.readLine()).trimmed();
+    };
+    nextLine();
+    const double shown = timer.nsecsElapsed() / 1e9;
+    listedText = nextLine();
+    const double listed = timer.nsecsElapsed() / 1e9;
     process.waitForFinished();
-    return seconds;
+    return {shown, listed};
 }
 
 QStringList Pictures(const QString &folder)
@@ -445,11 +454,13 @@ int main(int argc, char **argv)
     const double second = TimeScan(form, folder);
     Say(ScanLine(QStringLiteral("second scan, same process:"), second, form));
     QProcess::execute(application.applicationFilePath(), {QStringLiteral("--scan"), folder});
-    QString shown;
-    const double start = TimeProgramStart(application.applicationFilePath(), folder, shown);
-    Say(QStringLiteral("  %1 %2 s (%3)").arg(QStringLiteral("program start to window shown, cached:"), -44)
-            .arg(start, 0, 'f', 3)
-            .arg(shown));
+    QString listed;
+    const auto [shown, rowsListed] = TimeProgramStart(application.applicationFilePath(), folder, listed);
+    Say(QStringLiteral("  %1 %2 s, rows listed after %3 s (%4)")
+            .arg(QStringLiteral("program start to window shown, cached:"), -44)
+            .arg(shown, 0, 'f', 3)
+            .arg(rowsListed, 0, 'f', 3)
+            .arg(listed));
 
     const QString thumbnails = scratch.filePath(QStringLiteral("vips"));
     QDir().mkpath(thumbnails);

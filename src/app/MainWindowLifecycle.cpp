@@ -53,7 +53,7 @@ void TForm1::FormCreate()
     }
     Edit1->setText(SaveFolder);
     BuildFileTypeIcons();
-    ReloadFileList();
+    ReloadFileListInBackground();
 
     TrayIcon = new TCoolTrayIcon(this);
     TrayIcon->SetIconList(ImageList9);

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "library/ScanProgress.h"
 #include "library/filelist/BackgroundFolderScan.h"
 #include "library/filelist/FileListRow.h"
 #include "platform/capture/TVideoGrabber.h"

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -28,6 +29,7 @@ struct TListItem;
 struct FolderScanRequest;
 struct ScannedFile;
 class BackgroundFolderScan;
+class ScanProgressWindow;
 
 // The registered class of the main window: the key of the single-instance check.
 inline constexpr char kMainWindowClassName[] = "Quenvar Webcam Recorder";
@@ -263,8 +265,10 @@ public:
     // The same, telling how many files of how many have been looked at.
     void RefreshFileList(bool rebuild, const std::function<void(int done, int total)> &progress);
     void RefreshFileListInBackground(bool rebuild);
+    void RefreshFileListInBackground(bool rebuild, const std::function<void(int done, int total)> &progress);
     bool FileListScanRunning() const;
     void ReloadFileList();
+    void ReloadFileListInBackground();
     QString FormatSeconds(int seconds);
     void UpdateFileCounts();
     void MakeThumbnail(const QString &path, int &width, int &height);
@@ -280,6 +284,7 @@ public:
     void Thumbnails1Click();  // Thumbnails
     void ListView1ColumnClick(int column);
     int ListView1Compare(const TListItem &item1, const TListItem &item2);
+    static int CompareRows(const TListItem &item1, const TListItem &item2, int column, bool ascending);
     QColor ListView1CustomDrawItem(const TListItem &item);
     void SortFileList();
 
@@ -332,8 +337,19 @@ private:
     bool m_everShown = false;
     bool m_centreWhenFramed = false;
     std::unique_ptr<BackgroundFolderScan> m_folderScan;
+    std::unique_ptr<ScanProgressWindow> m_scanProgress;
+    struct RowSort
+    {
+        int column;
+        bool ascending;
+        bool listWasEmpty;
+    };
+    // The last sort made while the scan ran.
+    std::optional<RowSort> m_sortWhileScanning;
     FolderScanRequest FileListScanRequest(bool rebuild) const;
+    void DropFolderScan();
     void AddScannedRows(QVector<ScannedFile> scanned);
+    void AddRowsInSortOrder(QVector<TListItem> rows);
 };
 
 // The main unit's globals, with their start values.

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 bool ReadVideo(const QString &path, QImage *firstFrame, qint64 &duration, int &width, int &height)
@@ -43,7 +45,7 @@ void TForm1::RefreshFileList(bool rebuild)
 
 void TForm1::RefreshFileList(bool rebuild, const std::function<void(int done, int total)> &progress)
 {
-    m_folderScan.reset();
+    DropFolderScan();
     ListView1->Clear();
     FolderScanRequest request = FileListScanRequest(rebuild);
     request.progress = progress;
@@ -54,14 +56,28 @@ void TForm1::RefreshFileList(bool rebuild, const std::function<void(int done, in
 // a scan still running for an earlier folder is dropped.
 void TForm1::RefreshFileListInBackground(bool rebuild)
 {
-    m_folderScan.reset();
+    RefreshFileListInBackground(rebuild, {});
+}
+
+void TForm1::RefreshFileListInBackground(bool rebuild, const std::function<void(int done, int total)> &progress)
+{
+    DropFolderScan();
     ListView1->Clear();
     UpdateFileCounts();
-    m_folderScan = std::make_unique<BackgroundFolderScan>(FileListScanRequest(rebuild), this,
+    FolderScanRequest request = FileListScanRequest(rebuild);
+    request.progress = progress;
+    m_folderScan = std::make_unique<BackgroundFolderScan>(std::move(request), this,
                                                           [this](QVector<ScannedFile> scanned) {
                                                               AddScannedRows(std::move(scanned));
-                                                              m_folderScan.reset();
+                                                              DropFolderScan();
                                                           });
+}
+
+void TForm1::DropFolderScan()
+{
+    m_folderScan.reset();
+    m_scanProgress.reset();
+    m_sortWhileScanning.reset();
 }
 
 bool TForm1::FileListScanRunning() const
@@ -98,14 +114,47 @@ void TForm1::AddScannedRows(QVector<ScannedFile> scanned)
         row.SubItems = {file.date, file.size, file.type, QString()};
         rows << std::move(row);
     }
-    ListView1->AddItems(std::move(rows));
+    AddRowsInSortOrder(std::move(rows));
     UpdateFileCounts();
+}
+
+// The rows stand as if the scan had ended before any sort made while it ran:
+// sorted by the last such sort, below the rows of the recordings and
+// snapshots made since; when that sort found rows already listed, the whole
+// list is sorted again.
+void TForm1::AddRowsInSortOrder(QVector<TListItem> rows)
+{
+    if (!m_sortWhileScanning) {
+        ListView1->AddItems(std::move(rows));
+        return;
+    }
+    const RowSort sort = *m_sortWhileScanning;
+    const auto compare = [sort](const TListItem &item1, const TListItem &item2) {
+        return CompareRows(item1, item2, sort.column, sort.ascending);
+    };
+    if (sort.listWasEmpty)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const TListItem &item1, const TListItem &item2) { return compare(item1, item2) < 0; });
+    ListView1->AddItems(std::move(rows));
+    if (!sort.listWasEmpty)
+        ListView1->CustomSort(compare);
 }
 
 void TForm1::ReloadFileList()
 {
     ScanProgressWindow progress;
     RefreshFileList(false, [&progress](int done, int total) { progress.Report(done, total); });
+}
+
+// The start's scan: the window is built and shown meanwhile, the rows join
+// when it ends.
+void TForm1::ReloadFileListInBackground()
+{
+    RefreshFileListInBackground(false, [this](int done, int total) {
+        if (m_scanProgress)
+            m_scanProgress->Follow(done, total);
+    });
+    m_scanProgress = std::make_unique<ScanProgressWindow>();
 }
 
 QString TForm1::FormatSeconds(int seconds)

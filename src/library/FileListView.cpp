@@ -64,6 +64,9 @@ void TForm1::ListView1ColumnClick(int column)
 
 void TForm1::SortFileList()
 {
+    // The rows of a scan still running are sorted when they join.
+    if (FileListScanRunning())
+        m_sortWhileScanning = RowSort{SortColumn, SortAscending[SortColumn], ListView1->Count() == 0};
     ListView1->CustomSort([this](const TListItem &item1, const TListItem &item2) {
         return ListView1Compare(item1, item2);
     });
@@ -71,10 +74,13 @@ void TForm1::SortFileList()
 
 int TForm1::ListView1Compare(const TListItem &item1, const TListItem &item2)
 {
-    auto text = [](const TListItem &item) {
-        return SortColumn == 0 ? item.Caption : item.SubItems.value(SortColumn - 1);
-    };
-    if (SortAscending[SortColumn])
+    return CompareRows(item1, item2, SortColumn, SortAscending[SortColumn]);
+}
+
+int TForm1::CompareRows(const TListItem &item1, const TListItem &item2, int column, bool ascending)
+{
+    auto text = [column](const TListItem &item) { return column == 0 ? item.Caption : item.SubItems.value(column - 1); };
+    if (ascending)
         return CompareText(text(item1), text(item2));
     return CompareText(text(item2), text(item1));
 }

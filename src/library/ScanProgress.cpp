@@ -19,10 +19,21 @@ ScanProgressWindow::ScanProgressWindow()
     layout->addWidget(m_text);
     layout->addWidget(m_bar);
     m_text->setMinimumWidth(320);
+    // Keys typed into the main window meanwhile stay there.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     m_running.start();
 }
 
 void ScanProgressWindow::Report(int done, int total)
+{
+    Follow(done, total);
+    // The scan holds the event loop: only painting and the window system's
+    // own events, nothing the user does and no timer of the program.
+    if (isVisible())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+void ScanProgressWindow::Follow(int done, int total)
 {
     if (!isVisible() && m_running.elapsed() < kQuietMilliseconds)
         return;
@@ -30,9 +41,6 @@ void ScanProgressWindow::Report(int done, int total)
     m_bar->setRange(0, total);
     m_bar->setValue(done);
     show();
-    // The scan holds the start: only painting and the window system's own
-    // events, nothing the user does and no timer of the program.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 QString ScanProgressWindow::Text() const

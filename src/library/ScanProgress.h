@@ -6,9 +6,8 @@
 class QLabel;
 class QProgressBar;
 
-// Shown while a long scan of the save folder holds the start: how many files
-// of how many have been looked at. A scan done within half a second shows
-// nothing.
+// Shown while a long scan of the save folder runs: how many files of how many
+// have been looked at. A scan done within half a second shows nothing.
 class ScanProgressWindow : public QWidget
 {
     Q_OBJECT
@@ -16,7 +15,10 @@ class ScanProgressWindow : public QWidget
 public:
     ScanProgressWindow();
 
+    // For a scan that holds the event loop: paints the window too.
     void Report(int done, int total);
+    // For a scan beside a running event loop.
+    void Follow(int done, int total);
     QString Text() const;
 
 private:

@@ -283,6 +283,43 @@ private Q_SLOTS:
         QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("0 Images, 1 Videos"));
     }
 
+    // The start's scan runs while the window is up and joins later: a Record
+    // meanwhile takes a free number and keeps its one row on top; the folder's
+    // rows join beneath it in the order the show's sort gave.
+    void recordWhileTheStartScanRuns()
+    {
+        m_window.Connect();
+        const QString folder = m_window.UseSaveFolder(QStringLiteral("start scan"));
+        const QDateTime noon(QDate(2025, 12, 10), QTime(12, 0));
+        const QStringList byDate{"Snapshot2.jpg", "Videoclip2.avi", "Snapshot1.jpg", "Videoclip1.avi"};
+        for (qsizetype index = 0; index < byDate.size(); ++index) {
+            QFile file(folder + QLatin1Char('/') + byDate[index]);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a recording");
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(noon.addSecs(-60 * index), QFileDevice::FileModificationTime));
+        }
+        SortAscending[1] = false;
+
+        Form1->ReloadFileListInBackground();
+        Form1->ListView1ColumnClick(1); // the show's sort, by date, newest first
+        Form1->ToolButton4->click();
+        const QString path = CurrentRecordingFile;
+        QCOMPARE(path, folder + QStringLiteral("/Videoclip3.avi"));
+        QTRY_VERIFY(!Form1->FileListScanRunning());
+
+        QStringList captions;
+        for (int row = 0; row < Form1->ListView1->Count(); ++row)
+            captions << Form1->ListView1->Item(row).Caption;
+        QCOMPARE(captions, QStringList{"Videoclip3.avi"} + byDate);
+        QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("2 Images, 3 Videos"));
+        RunFor(500);
+        Form1->ToolButton9->click();
+        CheckDoneRow(path);
+        for (const QString &name : {QStringLiteral("Videoclip1.avi"), QStringLiteral("Videoclip2.avi")})
+            QCOMPARE(QFileInfo(folder + QLatin1Char('/') + name).size(), qint64(15));
+    }
+
     void disconnectWhileRecording_data()
     {
         QTest::addColumn<int>("answer");

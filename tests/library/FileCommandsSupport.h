@@ -58,6 +58,8 @@ inline std::unique_ptr<TForm1> MakeMainWindow(const QString &saveFolder)
     AutoConnectOnStart = false; // no settings dialog here to connect through
     auto form = std::make_unique<TForm1>();
     form->FormCreate();
+    // The start's rows join once its scan has read the folder.
+    QTest::qWaitFor([&] { return !form->FileListScanRunning(); }, 30000);
     return form;
 }
 

@@ -2,6 +2,7 @@
 // order and texts, the two image lists kept in step, the thumbnail cache.
 
 #include "app/Unit1.h"
+#include "library/filelist/BackgroundFolderScan.h"
 #include "library/filelist/FileListRow.h"
 #include "library/filelist/FileTypes.h"
 #include "library/filelist/FolderScan.h"
@@ -143,6 +144,20 @@ struct CountedScan
     int videosOpened = 0;
 };
 
+// A scan of folder whose videos are "not a video" files, each read by readVideo.
+FolderScanRequest RequestWithFakeVideos(const QString &folder, int videos, int workers, VideoReader readVideo)
+{
+    for (int index = 1; index <= videos; ++index)
+        WriteAll(folder + QStringLiteral("/Videoclip%1.avi").arg(index), "not a video");
+    FolderScanRequest request;
+    request.saveFolder = folder;
+    request.box = QSize(64, 64);
+    request.window = Qt::white;
+    request.workers = workers;
+    request.readVideo = std::move(readVideo);
+    return request;
+}
+
 CountedScan ScanCountingVideos(const QString &folder, const QString &factsFile, bool rebuild = false)
 {
     auto opened = std::make_shared<std::atomic<int>>(0);
@@ -220,6 +235,7 @@ private Q_SLOTS:
             return int(IDOK);
         });
         (new TForm1)->FormCreate();
+        QTRY_VERIFY(!Form1->FileListScanRunning());
     }
 
     void cleanupTestCase()
@@ -457,24 +473,26 @@ private Q_SLOTS:
             }
     }
 
+    void longScanShowsItsProgress_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("holding the event loop") << false;
+        QTest::newRow("beside the event loop") << true;
+    }
+
     // Videos that take 200 ms each on one worker: the window comes up after
-    // half a second and follows the count, told on the calling thread.
+    // half a second and follows the count, told on the calling thread, also
+    // when the scan runs on a thread of its own.
     void longScanShowsItsProgress()
     {
+        QFETCH(bool, background);
         const QString save = Folder(QStringLiteral("slow"));
         for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.bmp")})
             WritePicture(save, name, QSize(40, 30));
-        for (int index = 1; index <= 4; ++index)
-            WriteAll(save + QStringLiteral("/Videoclip%1.avi").arg(index), "not a video");
-        FolderScanRequest request;
-        request.saveFolder = save;
-        request.box = QSize(64, 64);
-        request.window = Qt::white;
-        request.workers = 1;
-        request.readVideo = [](const QString &, QImage *, qint64 &, int &, int &) {
+        FolderScanRequest request = RequestWithFakeVideos(save, 4, 1, [](const QString &, QImage *, qint64 &, int &, int &) {
             QThread::msleep(200);
             return false;
-        };
+        });
         ScanProgressWindow window;
         QList<QPair<int, int>> reports;
         const QThread *caller = QThread::currentThread();
@@ -484,10 +502,20 @@ private Q_SLOTS:
             elsewhere = elsewhere || QThread::currentThread() != caller;
             shownEarly = shownEarly || (window.isVisible() && reports.isEmpty());
             reports << qMakePair(done, total);
-            window.Report(done, total);
+            if (background)
+                window.Follow(done, total);
+            else
+                window.Report(done, total);
         };
 
-        QCOMPARE(ScanSaveFolder(request).size(), 7);
+        if (background) {
+            QObject context;
+            qsizetype scanned = 0;
+            const BackgroundFolderScan scan(request, &context, [&](QVector<ScannedFile> files) { scanned = files.size(); });
+            QTRY_COMPARE_WITH_TIMEOUT(scanned, 7, 10000);
+        } else {
+            QCOMPARE(ScanSaveFolder(request).size(), 7);
+        }
 
         QVERIFY(!elsewhere && !shownEarly);
         QVERIFY2(reports.size() >= 5, qPrintable(QString::number(reports.size())));
@@ -496,6 +524,25 @@ private Q_SLOTS:
         QCOMPARE(reports.last(), qMakePair(7, 7));
         QVERIFY(window.isVisible());
         QCOMPARE(window.Text(), QStringLiteral("Reading the save folder: 7 of 7 files"));
+    }
+
+    // However many workers, two videos at most are open at once: each is a
+    // whole decoding pipeline.
+    void videosOpenTwoAtATime()
+    {
+        std::atomic<int> open{0};
+        std::atomic<int> most{0};
+        const FolderScanRequest request = RequestWithFakeVideos(
+            Folder(QStringLiteral("pipelines")), 6, 6, [&](const QString &, QImage *, qint64 &, int &, int &) {
+                const int now = ++open;
+                for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+                }
+                QThread::msleep(50);
+                --open;
+                return false;
+            });
+        QCOMPARE(ScanSaveFolder(request).size(), 6);
+        QCOMPARE(most.load(), 2);
     }
 
     void videoFactsAreReadOnceUntilTheVideoChanges()

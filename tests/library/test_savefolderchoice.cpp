@@ -74,6 +74,7 @@ private Q_SLOTS:
         auto restarted = std::make_unique<TForm1>();
         restarted->FormCreate();
         QCOMPARE(restarted->Edit1->text(), m_new);
+        QTRY_VERIFY(!restarted->FileListScanRunning());
         QCOMPARE(restarted->ListView1->Count(), 2);
     }
 

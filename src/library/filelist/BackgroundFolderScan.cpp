@@ -5,6 +5,11 @@
 BackgroundFolderScan::BackgroundFolderScan(FolderScanRequest request, QObject *context, Done done)
 {
     request.stop = &m_stop;
+    if (request.progress)
+        request.progress = [context, progress = std::move(request.progress)](int done, int total) {
+            QMetaObject::invokeMethod(context, [progress, done, total] { progress(done, total); },
+                                      Qt::QueuedConnection);
+        };
     m_thread.reset(QThread::create([this, request = std::move(request)] { m_files = ScanSaveFolder(request); }));
     // The thread belongs to this object: while it is there, so is this.
     QObject::connect(m_thread.get(), &QThread::finished, context,

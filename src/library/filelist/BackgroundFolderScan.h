@@ -13,7 +13,8 @@ class QThread;
 
 // A folder scan on a thread of its own, so that the event loop goes on while
 // it reads the folder. `done` runs in `context`'s thread with every file,
-// unless the scan was destroyed first.
+// unless the scan was destroyed first. The request's progress, if any, is
+// told there too, and may come after the scan was destroyed.
 class BackgroundFolderScan
 {
 public:

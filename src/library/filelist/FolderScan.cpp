@@ -14,12 +14,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
 namespace {
 
 std::atomic<int> ChosenScanWorkers{0};
+
+// Videos opened at the same time. Each opening is a whole decoding pipeline;
+// eight at once made a first scan of 20 videos take half as much CPU again
+// as two did, and end no sooner.
+constexpr int kVideosOpenAtOnce = 2;
 
 enum class FileKind { Picture, Video };
 
@@ -239,8 +245,16 @@ void ReportProgress(const std::function<void(int, int)> &progress, const std::at
 
 } // namespace
 
-QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &request)
+QVector<ScannedFile> ScanSaveFolder(const FolderScanRequest &given)
 {
+    FolderScanRequest request = given;
+    std::counting_semaphore<> videosOpen(kVideosOpenAtOnce);
+    if (given.readVideo)
+        request.readVideo = [&](const QString &path, QImage *firstFrame, qint64 &duration, int &width, int &height) {
+            videosOpen.acquire();
+            const auto release = qScopeGuard([&] { videosOpen.release(); });
+            return given.readVideo(path, firstFrame, duration, width, height);
+        };
     const QVector<PendingFile> files = PendingFiles(request.saveFolder);
     const std::vector<std::vector<int>> groups = WorkOrder(GroupsSharingACacheFile(files), files);
     const VideoFactsCache known = KnownVideos(request);

@@ -339,6 +339,14 @@ struct TListView::Private
     }
     bool validRow(int row) const { return row >= 0 && row < model.rows.size(); }
 
+    // For a row the batches have not reached yet.
+    void layOutEveryThumbnail()
+    {
+        icons->setLayoutMode(QListView::SinglePass);
+        icons->relayout();
+        icons->setLayoutMode(QListView::Batched);
+    }
+
     void attach(QAbstractItemView *view)
     {
         view->setModel(&model);
@@ -376,6 +384,9 @@ struct TListView::Private
         icons->setResizeMode(QListView::Adjust);
         icons->setFlow(QListView::LeftToRight);
         icons->setWrapping(true);
+        // Thousands of thumbnails: the first ones show at once, the rest are
+        // laid out a batch at a time while the event loop goes on.
+        icons->setLayoutMode(QListView::Batched);
         icons->setWordWrap(true);
         icons->setModelColumn(0);
         setLargeIconSize(QSize(64, 64));
@@ -599,8 +610,12 @@ void TListView::MakeVisible(int row)
 {
     // The other view lays all its rows out to scroll; it is scrolled to the
     // current row when it is switched to.
-    if (d->validRow(row))
-        d->shownView()->scrollTo(d->rowIndex(row));
+    if (!d->validRow(row))
+        return;
+    const QModelIndex index = d->rowIndex(row);
+    if (d->shownView() == d->icons && !d->icons->visualRect(index).isValid())
+        d->layOutEveryThumbnail();
+    d->shownView()->scrollTo(index);
 }
 
 void TListView::Arrange()

@@ -354,14 +354,15 @@ void TestListView::makeVisibleScrollsRowWhollyIntoView()
     QFETCH(TViewStyle, style);
     TImageList thumbnails(64, 64);
     list->SetLargeImages(&thumbnails);
-    for (int row = 0; row < 80; ++row)
+    // More rows than the thumbnail view lays out in one go.
+    for (int row = 0; row < 300; ++row)
         list->Add(listItem("Snapshot" + QString::number(row) + ".jpg", {}, thumbnails.Add(filled(64, Qt::gray))));
     show(style);
     const QRect viewport = view(style)->viewport()->rect();
-    QVERIFY(!viewport.contains(rowRect(style, 79)));
+    QVERIFY(!viewport.contains(rowRect(style, 299)));
 
-    list->MakeVisible(79);
-    QVERIFY(viewport.contains(rowRect(style, 79)));
+    list->MakeVisible(299);
+    QVERIFY(viewport.contains(rowRect(style, 299)));
     list->MakeVisible(0);
     QVERIFY(viewport.contains(rowRect(style, 0)));
     list->Arrange();
