@@ -59,7 +59,8 @@ inline std::unique_ptr<TForm1> MakeMainWindow(const QString &saveFolder)
     auto form = std::make_unique<TForm1>();
     form->FormCreate();
     // The start's rows join once its scan has read the folder.
-    QTest::qWaitFor([&] { return !form->FileListScanRunning(); }, 30000);
+    if (!QTest::qWaitFor([&] { return !form->FileListScanRunning(); }, 30000))
+        QTest::qFail("the start's scan never ended", __FILE__, __LINE__);
     return form;
 }
 
