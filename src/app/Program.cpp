@@ -5,6 +5,7 @@
 #include "hotkeys/KeyOptionUnit.h"
 #include "library/AuxiliaryUnits.h"
 #include "library/FileManagerUnit.h"
+#include "platform/capture/TVideoGrabber.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WindowClass.h"
 #include "schedule/ScheduleUnit.h"
@@ -72,6 +73,8 @@ int WinMain(int argc, char **argv)
     }
 
     TApplication application(argc, argv);
+    // While the windows are made.
+    TVideoGrabber::StartDeviceListing();
     application.setQuitOnLastWindowClosed(false);
     try {
         CreateForms();
