@@ -7,6 +7,7 @@
 #include "library/FileManagerUnit.h"
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/WindowClass.h"
 #include "schedule/ScheduleUnit.h"
 #include "settings/SettingUnit.h"
@@ -73,8 +74,9 @@ int WinMain(int argc, char **argv)
     }
 
     TApplication application(argc, argv);
-    // While the windows are made.
+    // Both while the windows are made.
     TVideoGrabber::StartDeviceListing();
+    application.ReadFontsAhead(ProgramFont());
     application.setQuitOnLastWindowClosed(false);
     try {
         CreateForms();

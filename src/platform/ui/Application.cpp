@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QSocketNotifier>
@@ -159,6 +160,11 @@ TApplication::~TApplication()
     m_displayWatch.reset();
     m_endingSignals.reset();
     Application = nullptr;
+}
+
+void TApplication::ReadFontsAhead(const QFont &font)
+{
+    m_fontsRead = std::async(std::launch::async, [font] { QFontMetrics(font).height(); });
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

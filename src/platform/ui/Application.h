@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <future>
 #include <memory>
 
 class DisplayWatch;
@@ -66,6 +67,11 @@ public:
     // gives back the executable's.
     static void SetProgramFolder(const QString &folder);
 
+    // Reads the system's fonts and finds `font` in them on a thread of their
+    // own, so that the first windows are made meanwhile: the first text they
+    // measure then finds the fonts read.
+    void ReadFontsAhead(const QFont &font);
+
     // Runs the event loop until Terminate.
     int Run();
     // Ends the loop of Run (and any loop of a modal dialog running in it) once
@@ -86,6 +92,8 @@ private:
     std::unique_ptr<EndingSignals> m_endingSignals;
     std::unique_ptr<DisplayWatch> m_displayWatch;
     bool m_running = false;
+    // Last, so that it is waited for before anything else goes.
+    std::future<void> m_fontsRead;
 };
 
 // The one application object, like the framework's global: set while a
