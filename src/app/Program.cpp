@@ -8,6 +8,7 @@
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Pictures.h"
 #include "platform/ui/WindowClass.h"
 #include "schedule/ScheduleUnit.h"
 #include "settings/SettingUnit.h"
@@ -74,9 +75,10 @@ int WinMain(int argc, char **argv)
     }
 
     TApplication application(argc, argv);
-    // Both while the windows are made.
+    // Work the windows would wait for, done while they are made.
     TVideoGrabber::StartDeviceListing();
-    application.ReadFontsAhead(ProgramFont());
+    application.RunAhead(ReadProgramFont);
+    application.RunAhead(DecodePictures);
     application.setQuitOnLastWindowClosed(false);
     try {
         CreateForms();

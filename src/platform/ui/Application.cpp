@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QSocketNotifier>
@@ -162,9 +161,9 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-void TApplication::ReadFontsAhead(const QFont &font)
+void TApplication::RunAhead(std::function<void()> work)
 {
-    m_fontsRead = std::async(std::launch::async, [font] { QFontMetrics(font).height(); });
+    m_workAhead.push_back(std::async(std::launch::async, std::move(work)));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

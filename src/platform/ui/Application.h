@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <future>
 #include <memory>
+#include <vector>
 
 class DisplayWatch;
 class EndingSignals;
@@ -67,10 +69,9 @@ public:
     // gives back the executable's.
     static void SetProgramFolder(const QString &folder);
 
-    // Reads the system's fonts and finds `font` in them on a thread of their
-    // own, so that the first windows are made meanwhile: the first text they
-    // measure then finds the fonts read.
-    void ReadFontsAhead(const QFont &font);
+    // Runs `work` on a thread of its own, so that the first windows are made
+    // meanwhile; the application waits for it before it ends.
+    void RunAhead(std::function<void()> work);
 
     // Runs the event loop until Terminate.
     int Run();
@@ -92,8 +93,8 @@ private:
     std::unique_ptr<EndingSignals> m_endingSignals;
     std::unique_ptr<DisplayWatch> m_displayWatch;
     bool m_running = false;
-    // Last, so that it is waited for before anything else goes.
-    std::future<void> m_fontsRead;
+    // Last, so that they are waited for before anything else goes.
+    std::vector<std::future<void>> m_workAhead;
 };
 
 // The one application object, like the framework's global: set while a
