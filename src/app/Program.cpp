@@ -74,9 +74,10 @@ int WinMain(int argc, char **argv)
         return 0;
     }
 
-    TApplication application(argc, argv);
-    // Work the windows would wait for, done while they are made.
+    // Work the windows would wait for, done while they are made; GStreamer's
+    // the longest, so it starts even before the application object.
     TVideoGrabber::StartDeviceListing();
+    TApplication application(argc, argv);
     application.RunAhead(ReadProgramFont);
     application.RunAhead(DecodePictures);
     application.setQuitOnLastWindowClosed(false);
