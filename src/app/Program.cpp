@@ -78,8 +78,11 @@ int WinMain(int argc, char **argv)
     // the longest, so it starts even before the application object.
     TVideoGrabber::StartDeviceListing();
     TApplication application(argc, argv);
-    application.RunAhead(ReadProgramFont);
-    application.RunAhead(DecodePictures);
+    // One thread for these two: a thread each cost more than it saved.
+    application.RunAhead([] {
+        DecodePictures();
+        ReadProgramFont();
+    });
     application.setQuitOnLastWindowClosed(false);
     try {
         CreateForms();
