@@ -52,7 +52,6 @@ void TForm1::FormCreate()
         Thumbnails1->setChecked(!details);
     }
     Edit1->setText(SaveFolder);
-    BuildFileTypeIcons();
     ReloadFileListInBackground();
 
     TrayIcon = new TCoolTrayIcon(this);

@@ -5,7 +5,10 @@
 #include "hotkeys/KeyOptionUnit.h"
 #include "library/AuxiliaryUnits.h"
 #include "library/FileManagerUnit.h"
+#include "platform/capture/TVideoGrabber.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Pictures.h"
 #include "platform/ui/WindowClass.h"
 #include "schedule/ScheduleUnit.h"
 #include "settings/SettingUnit.h"
@@ -71,7 +74,15 @@ int WinMain(int argc, char **argv)
         return 0;
     }
 
+    // Work the windows would wait for, done while they are made; GStreamer's
+    // the longest, so it starts even before the application object.
+    TVideoGrabber::StartDeviceListing();
     TApplication application(argc, argv);
+    // One thread for these two: a thread each cost more than it saved.
+    application.RunAhead([] {
+        DecodePictures();
+        ReadProgramFont();
+    });
     application.setQuitOnLastWindowClosed(false);
     try {
         CreateForms();

@@ -34,6 +34,9 @@ void TForm1::AddFileTypeIcon(const QString &path, int)
     const int index = FileTypeIconIndex(path);
     if (index < 0)
         return;
+    // The theme's icons are looked up when the first row needs one.
+    if (ImageList7->Count() == 0)
+        BuildFileTypeIcons();
     const QSize size(ImageList3->Width(), ImageList3->Height());
     const QPixmap icon = ImageList7->GetBitmap(index);
     // Icons of the list's size are already on white and shared, not copied.

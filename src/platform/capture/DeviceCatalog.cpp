@@ -3,8 +3,13 @@
 #include "platform/capture/GstSupport.h"
 #include "platform/capture/TestDeviceSources.h"
 #include "platform/capture/TestDevices.h"
+#include "platform/capture/WaitBudgets.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace capture {
 namespace {
@@ -111,6 +116,49 @@ std::vector<StreamFormat> TestCameraFormats()
 
 } // namespace
 
+// The started monitor and the devices it found then.
+struct DeviceCatalog::Listing
+{
+    GstDeviceMonitorPtr monitor;
+    std::vector<GstDevicePtr> videoDevices;
+    std::vector<GstDevicePtr> audioDevices;
+};
+
+DeviceCatalog::Listing DeviceCatalog::ListDevices()
+{
+    EnsureGstreamer();
+    Listing listing;
+    listing.monitor.reset(GST_DEVICE_MONITOR(gst_object_ref_sink(gst_device_monitor_new())));
+    gst_device_monitor_add_filter(listing.monitor.get(), VideoClass, nullptr);
+    gst_device_monitor_add_filter(listing.monitor.get(), AudioClass, nullptr);
+    if (!gst_device_monitor_start(listing.monitor.get()))
+        qWarning("capture: the device monitor did not start; only test devices are listed");
+    const GObjectListPtr devices(gst_device_monitor_get_devices(listing.monitor.get()));
+    for (GList *item = devices.get(); item; item = item->next) {
+        GstDevicePtr device = RefObject(GST_DEVICE(item->data));
+        auto &list = gst_device_has_classes(device.get(), VideoClass) ? listing.videoDevices : listing.audioDevices;
+        list.push_back(std::move(device));
+    }
+    return listing;
+}
+
+// Never destroyed: the listing thread may still run when the process ends.
+std::future<DeviceCatalog::Listing> &DeviceCatalog::PendingListing()
+{
+    static auto *pending = new std::future<Listing>;
+    return *pending;
+}
+
+void DeviceCatalog::StartListing()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::promise<Listing> promise;
+        PendingListing() = promise.get_future();
+        std::thread([promise = std::move(promise)]() mutable { promise.set_value(ListDevices()); }).detach();
+    });
+}
+
 DeviceCatalog &DeviceCatalog::Instance()
 {
     // Never destroyed: the monitor's threads may post until the process ends.
@@ -125,22 +173,31 @@ void DeviceCatalog::Start()
 {
     if (m_monitor)
         return;
-    EnsureGstreamer();
-    m_monitor.reset(GST_DEVICE_MONITOR(gst_object_ref_sink(gst_device_monitor_new())));
-    gst_device_monitor_add_filter(m_monitor.get(), VideoClass, nullptr);
-    gst_device_monitor_add_filter(m_monitor.get(), AudioClass, nullptr);
+    StartListing();
+    std::future<Listing> &pending = PendingListing();
+    // Waited for once; after a wait that ran out, taken up by the first use
+    // that finds it done.
+    const auto wait = std::chrono::milliseconds(m_listingWaited ? 0 : kDeviceListBudgetMs);
+    const bool listed = pending.wait_for(wait) == std::future_status::ready;
+    if (!listed && !m_listingWaited)
+        qWarning("capture: no devices listed within %d ms; they are listed once they are", kDeviceListBudgetMs);
+    m_listingWaited = true;
+    if (listed)
+        Adopt(pending.get());
+}
+
+void DeviceCatalog::Adopt(Listing listing)
+{
+    m_monitor = std::move(listing.monitor);
+    m_videoDevices = std::move(listing.videoDevices);
+    m_audioDevices = std::move(listing.audioDevices);
+    m_listedAudioDevices = RawDevices(m_audioDevices);
     GstBusPtr bus(gst_device_monitor_get_bus(m_monitor.get()));
     m_monitorRelay = std::make_unique<BusRelay>(
         bus.get(), [this](GstMessage *message) { OnMonitorMessage(RefMiniObject(message)); });
-    if (!gst_device_monitor_start(m_monitor.get()))
-        qWarning("capture: the device monitor did not start; only test devices are listed");
-    const GObjectListPtr devices(gst_device_monitor_get_devices(m_monitor.get()));
-    for (GList *item = devices.get(); item; item = item->next) {
-        GstDevicePtr device = RefObject(GST_DEVICE(item->data));
-        auto &list = gst_device_has_classes(device.get(), VideoClass) ? m_videoDevices : m_audioDevices;
-        list.push_back(std::move(device));
-    }
-    m_listedAudioDevices = RawDevices(m_audioDevices);
+    // What the monitor posted before the relay took its bus over.
+    while (GstMessage *queued = gst_bus_pop(bus.get()))
+        OnMonitorMessage(GstMessagePtr(queued));
 }
 
 void DeviceCatalog::OnMonitorMessage(GstMessagePtr message)

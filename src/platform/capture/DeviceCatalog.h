@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -26,14 +27,18 @@ struct StreamFormat
 // indexes are positions in VideoDeviceNames(); audio indexes are positions in
 // the list AudioDeviceNames() returned last, which keeps its devices in place
 // when one of them goes away, so that an index names the device that was shown
-// for it. Lives on the GUI thread; the monitor is started on first use and
-// reports removed devices there.
+// for it. Lives on the GUI thread; the monitor is started by StartListing() or
+// on first use, and reports removed devices there.
 class DeviceCatalog : public QObject
 {
     Q_OBJECT
 
 public:
     static DeviceCatalog &Instance();
+    // Initialises GStreamer and starts the monitor on a thread of their own, so
+    // that the caller goes on meanwhile; the catalog's first use waits for them,
+    // at most kDeviceListBudgetMs, and takes them up later when they are late.
+    static void StartListing();
 
     QStringList VideoDeviceNames();
     QStringList AudioDeviceNames();
@@ -62,10 +67,15 @@ Q_SIGNALS:
     void DeviceRemoved(const void *deviceKey);
 
 private:
+    struct Listing;
+    static Listing ListDevices();
+    static std::future<Listing> &PendingListing();
+
     DeviceCatalog();
     ~DeviceCatalog() override;
 
     void Start();
+    void Adopt(Listing listing);
     void OnMonitorMessage(GstMessagePtr message);
     GstDevice *RealDevice(const std::vector<GstDevicePtr> &devices, int index) const;
     GstDevice *PresentRealAudioDevice(int audioDevice);
@@ -73,6 +83,7 @@ private:
     bool IsTestCamera(int videoDevice);
     bool IsTestMicrophone(int audioDevice);
 
+    bool m_listingWaited = false;
     GstDeviceMonitorPtr m_monitor;
     std::unique_ptr<BusRelay> m_monitorRelay;
     std::vector<GstDevicePtr> m_videoDevices;

@@ -404,7 +404,6 @@ int TVideoGrabber::Private::Tuning(const CompressorEntry &entry) const
 
 TVideoGrabber::TVideoGrabber(QWidget *owner) : QWidget(owner), d(std::make_unique<Private>(this))
 {
-    EnsureGstreamer();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -413,6 +412,11 @@ TVideoGrabber::~TVideoGrabber()
     StopRecording();
     d->StopGraph();
     d->player.Close();
+}
+
+void TVideoGrabber::StartDeviceListing()
+{
+    DeviceCatalog::StartListing();
 }
 
 void TVideoGrabber::showEvent(QShowEvent *event)

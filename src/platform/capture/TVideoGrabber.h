@@ -36,6 +36,11 @@ public:
     explicit TVideoGrabber(QWidget *owner = nullptr);
     ~TVideoGrabber() override;
 
+    // Starts GStreamer and the listing of the devices on a thread of their own,
+    // so that windows can be built meanwhile; the first use of the devices
+    // waits for them.
+    static void StartDeviceListing();
+
     QString VideoDevices() const;
     int VideoDevice() const;
     void SetVideoDevice(int index);

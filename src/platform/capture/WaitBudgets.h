@@ -12,6 +12,8 @@ inline constexpr int kFirstBuffersBudgetMs = 1000;
 inline constexpr int kFileEndBudgetMs = 1900;
 // The player: until it stands on the file's first picture.
 inline constexpr int kPlayerOpenBudgetMs = 1900;
+// GStreamer's start and the first list of devices, made on a thread of their own.
+inline constexpr int kDeviceListBudgetMs = 1900;
 // The facts of one media file.
 inline constexpr int kFileFactsBudgetMs = 1900;
 

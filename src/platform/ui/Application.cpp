@@ -161,6 +161,11 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
+void TApplication::RunAhead(std::function<void()> work)
+{
+    m_workAhead.push_back(std::async(std::launch::async, std::move(work)));
+}
+
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && receiver->isWidgetType()) {

@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <future>
 #include <memory>
+#include <vector>
 
 class DisplayWatch;
 class EndingSignals;
@@ -66,6 +69,10 @@ public:
     // gives back the executable's.
     static void SetProgramFolder(const QString &folder);
 
+    // Runs `work` on a thread of its own, so that the first windows are made
+    // meanwhile; the application waits for it before it ends.
+    void RunAhead(std::function<void()> work);
+
     // Runs the event loop until Terminate.
     int Run();
     // Ends the loop of Run (and any loop of a modal dialog running in it) once
@@ -86,6 +93,8 @@ private:
     std::unique_ptr<EndingSignals> m_endingSignals;
     std::unique_ptr<DisplayWatch> m_displayWatch;
     bool m_running = false;
+    // Last, so that they are waited for before anything else goes.
+    std::vector<std::future<void>> m_workAhead;
 };
 
 // The one application object, like the framework's global: set while a

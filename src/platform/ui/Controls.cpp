@@ -13,6 +13,11 @@ QFont ProgramFont()
     return QFont(QStringLiteral("MS Sans Serif"), 8);
 }
 
+void ReadProgramFont()
+{
+    QFontMetrics(ProgramFont()).height();
+}
+
 void SetUpDialog(QDialog *dialog, const QString &title, const QSize &size, Qt::WindowFlags flags)
 {
     dialog->setWindowTitle(title);

@@ -18,6 +18,9 @@
 
 // The font every window is drawn in.
 QFont ProgramFont();
+// Reads the system's fonts and finds ProgramFont() in them, on any thread: the
+// font database is shared, so the windows' first text then finds them read.
+void ReadProgramFont();
 
 // A dialog of fixed size in the program font, with a title bar and a close
 // button beside the flags given.
