@@ -170,6 +170,8 @@ StartFigures SecondsToWindow(const QString &program, const QString &workingFolde
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("PELORIN_TEST_DEVICES"));
+    // A Pelorin already running for this user would take the start over.
+    environment.insert(QStringLiteral("TMPDIR"), workingFolder);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
