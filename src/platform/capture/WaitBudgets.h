@@ -13,7 +13,10 @@ inline constexpr int kFileEndBudgetMs = 1900;
 // The player: until it stands on the file's first picture.
 inline constexpr int kPlayerOpenBudgetMs = 1900;
 // GStreamer's start and the first list of devices, made on a thread of their own.
-inline constexpr int kDeviceListBudgetMs = 1900;
+// Seconds rather than a frame time: the first start after an install or an
+// update of GStreamer rebuilds its plugin registry, and a settings dialog that
+// came up with empty device lists then would lose the camera the user chose.
+inline constexpr int kDeviceListBudgetMs = 10000;
 // The facts of one media file.
 inline constexpr int kFileFactsBudgetMs = 1900;
 
