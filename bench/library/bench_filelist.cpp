@@ -230,7 +230,11 @@ void WriteConfig(const QString &saveFolder)
 double TimeScan(TForm1 &form, const QString &folder)
 {
     SaveFolder = folder;
-    return Seconds([&] { form.ReloadFileList(); });
+    return Seconds([&] {
+        form.ReloadFileList();
+        while (form.FileListScanRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    });
 }
 
 QString ScanLine(const QString &what, double seconds, TForm1 &form)

@@ -52,7 +52,7 @@ void TForm1::FormCreate()
         Thumbnails1->setChecked(!details);
     }
     Edit1->setText(SaveFolder);
-    ReloadFileListInBackground();
+    ReloadFileList();
 
     TrayIcon = new TCoolTrayIcon(this);
     TrayIcon->SetIconList(ImageList9);

@@ -262,13 +262,10 @@ public:
 
     // File list: scan, thumbnails, icons
     void RefreshFileList(bool rebuild);
-    // The same, telling how many files of how many have been looked at.
-    void RefreshFileList(bool rebuild, const std::function<void(int done, int total)> &progress);
     void RefreshFileListInBackground(bool rebuild);
     void RefreshFileListInBackground(bool rebuild, const std::function<void(int done, int total)> &progress);
     bool FileListScanRunning() const;
     void ReloadFileList();
-    void ReloadFileListInBackground();
     QString FormatSeconds(int seconds);
     void UpdateFileCounts();
     void MakeThumbnail(const QString &path, int &width, int &height);

@@ -40,16 +40,9 @@ FolderScanRequest TForm1::FileListScanRequest(bool rebuild) const
 
 void TForm1::RefreshFileList(bool rebuild)
 {
-    RefreshFileList(rebuild, {});
-}
-
-void TForm1::RefreshFileList(bool rebuild, const std::function<void(int done, int total)> &progress)
-{
     DropFolderScan();
     ListView1->Clear();
-    FolderScanRequest request = FileListScanRequest(rebuild);
-    request.progress = progress;
-    AddScannedRows(ScanSaveFolder(request));
+    AddScannedRows(ScanSaveFolder(FileListScanRequest(rebuild)));
 }
 
 // The list is emptied at once and filled in one change when the scan is done;
@@ -140,19 +133,13 @@ void TForm1::AddRowsInSortOrder(QVector<TListItem> rows)
         ListView1->CustomSort(compare);
 }
 
-void TForm1::ReloadFileList()
-{
-    ScanProgressWindow progress;
-    RefreshFileList(false, [&progress](int done, int total) { progress.Report(done, total); });
-}
-
 // The start's scan: the window is built and shown meanwhile, the rows join
 // when it ends.
-void TForm1::ReloadFileListInBackground()
+void TForm1::ReloadFileList()
 {
     RefreshFileListInBackground(false, [this](int done, int total) {
         if (m_scanProgress)
-            m_scanProgress->Follow(done, total);
+            m_scanProgress->Report(done, total);
     });
     m_scanProgress = std::make_unique<ScanProgressWindow>();
 }

@@ -1,6 +1,5 @@
 #include "library/ScanProgress.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -25,15 +24,6 @@ ScanProgressWindow::ScanProgressWindow()
 }
 
 void ScanProgressWindow::Report(int done, int total)
-{
-    Follow(done, total);
-    // The scan holds the event loop: only painting and the window system's
-    // own events, nothing the user does and no timer of the program.
-    if (isVisible())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-}
-
-void ScanProgressWindow::Follow(int done, int total)
 {
     if (!isVisible() && m_running.elapsed() < kQuietMilliseconds)
         return;

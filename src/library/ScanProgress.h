@@ -15,10 +15,8 @@ class ScanProgressWindow : public QWidget
 public:
     ScanProgressWindow();
 
-    // For a scan that holds the event loop: paints the window too.
+    // Told on the window's thread, whose event loop runs beside the scan.
     void Report(int done, int total);
-    // For a scan beside a running event loop.
-    void Follow(int done, int total);
     QString Text() const;
 
 private:

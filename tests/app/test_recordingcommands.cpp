@@ -301,7 +301,7 @@ private Q_SLOTS:
         }
         SortAscending[1] = false;
 
-        Form1->ReloadFileListInBackground();
+        Form1->ReloadFileList();
         Form1->ListView1ColumnClick(1); // the show's sort, by date, newest first
         Form1->ToolButton4->click();
         const QString path = CurrentRecordingFile;

@@ -116,6 +116,14 @@ struct ScanResult
     QMap<QString, QByteArray> cacheFiles;
 };
 
+// The start's fill of the list, which joins its rows once the scan is done.
+void ReloadAsAtStart()
+{
+    Form1->ReloadFileList();
+    if (!QTest::qWaitFor([] { return !Form1->FileListScanRunning(); }, 30000))
+        QTest::qFail("the start's scan never ended", __FILE__, __LINE__);
+}
+
 ScanResult Scan(bool rebuild)
 {
     const int firstIcon = Form1->ImageList3->Count();
@@ -346,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(save + QStringLiteral("/Videoclip1.bmp")));
 
         // A start reuses the cache: the video's facts are read again, its frame is not.
-        Form1->ReloadFileList();
+        ReloadAsAtStart();
         QCOMPARE(Captions().size(), 8);
         QCOMPARE(Row(QStringLiteral("Videoclip1.wmv"))->SubItems[2], QStringLiteral("176 x 144 WMV"));
         QVERIFY(Row(QStringLiteral("Videoclip1.wmv"))->SubItems[1].endsWith(QLatin1String(" MB - 00:00:02")));
@@ -358,11 +366,11 @@ private Q_SLOTS:
         const QString save = Folder(QStringLiteral("replaced"));
         WritePicture(save, QStringLiteral("photo.jpg"), QSize(640, 480), Red);
         SaveFolder = save;
-        Form1->ReloadFileList();
+        ReloadAsAtStart();
         QVERIFY(Near(ThumbnailCentre(*Row(QStringLiteral("photo.jpg"))), Red));
 
         WritePicture(save, QStringLiteral("photo.jpg"), QSize(200, 100), Blue);
-        Form1->ReloadFileList();
+        ReloadAsAtStart();
         const TListItem *row = Row(QStringLiteral("photo.jpg"));
         QVERIFY(Near(ThumbnailCentre(*row), Red));
         QCOMPARE(row->SubItems[2], QStringLiteral("200 x 100 JPG"));
@@ -375,7 +383,7 @@ private Q_SLOTS:
         QByteArray undecodable = Picture(QStringLiteral("photo.jpg"), QSize(37, 23), Red);
         undecodable[undecodable.indexOf("\xFF\xC0") + 12] = char(3); // a quantisation table never defined
         WriteAll(save + QStringLiteral("/photo.jpg"), undecodable);
-        Form1->ReloadFileList();
+        ReloadAsAtStart();
         QCOMPARE(Row(QStringLiteral("photo.jpg"))->SubItems[2], QStringLiteral("0 x 0 JPG"));
         QVERIFY(Near(ThumbnailCentre(*Row(QStringLiteral("photo.jpg"))), Blue));
         WritePicture(save, QStringLiteral("photo.jpg"), QSize(200, 100), Blue);
@@ -384,7 +392,7 @@ private Q_SLOTS:
         const QString cache = ThumbnailCachePath(save, QStringLiteral("photo.jpg"));
         const QByteArray whole = ReadAll(cache);
         WriteAll(cache, whole.left(100));
-        Form1->ReloadFileList();
+        ReloadAsAtStart();
         QCOMPARE(Form1->ListView1->Count(), 1);
         QCOMPARE(ReadAll(cache), whole);
         CheckListsInStep();
@@ -502,10 +510,7 @@ private Q_SLOTS:
             elsewhere = elsewhere || QThread::currentThread() != caller;
             shownEarly = shownEarly || (window.isVisible() && reports.isEmpty());
             reports << qMakePair(done, total);
-            if (background)
-                window.Follow(done, total);
-            else
-                window.Report(done, total);
+            window.Report(done, total);
         };
 
         if (background) {
