@@ -29,6 +29,8 @@ public:
     // Starts the program and gives it the keyboard focus.
     bool Start()
     {
+        // Its complaints, if any, reach the test's output.
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("other"),
                                                      QStringLiteral("another program")});
         if (!m_process.waitForStarted())
@@ -40,8 +42,13 @@ public:
                                                      QStringLiteral("--name"), QStringLiteral("other")});
             return search.waitForFinished() && search.exitCode() == 0;
         };
-        if (!QTest::qWaitFor(found, 10000))
+        if (!QTest::qWaitFor(found, 10000)) {
+            qWarning("xmessage's window never showed on %s; xmessage %s", qgetenv("DISPLAY").constData(),
+                     m_process.state() == QProcess::NotRunning
+                         ? qPrintable(QStringLiteral("ended with %1").arg(m_process.exitCode()))
+                         : "still runs");
             return false;
+        }
         m_window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').first();
         return Focus();
     }
