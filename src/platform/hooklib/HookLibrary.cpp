@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -111,7 +112,9 @@ public:
         m_keyboard = KeyboardMap(control);
         m_down.fill(false);
         m_displayLost = false;
+        m_recording = false;
         m_thread = std::thread(&KeyboardHook::Run, this);
+        WaitUntilRecording();
     }
 
     void Stop()
@@ -137,6 +140,23 @@ public:
     }
 
 private:
+    // A key typed the moment SetHook returns is reported: the server has
+    // begun recording by then, or the bounded wait has passed.
+    void WaitUntilRecording()
+    {
+        std::unique_lock lock(m_recordingMutex);
+        m_recordingStarted.wait_for(lock, kRecordingStartLimit, [this] { return m_recording; });
+    }
+
+    void TellRecording()
+    {
+        {
+            std::lock_guard lock(m_recordingMutex);
+            m_recording = true;
+        }
+        m_recordingStarted.notify_all();
+    }
+
     // A lost server ends the record thread only: Xlib's default would end the
     // whole program from this thread, with the program's recording unfinished.
     Display *OpenDisplay()
@@ -187,6 +207,8 @@ private:
                 XSync(m_control, False);
                 XRecordProcessReplies(m_data);
             }
+        } else {
+            TellRecording();
         }
         if (!m_displayLost)
             XRecordFreeContext(m_control, m_context);
@@ -198,8 +220,11 @@ private:
 
     static void Intercept(XPointer self, XRecordInterceptData *data)
     {
+        auto *hook = reinterpret_cast<KeyboardHook *>(self);
+        if (data->category == XRecordStartOfData)
+            hook->TellRecording();
         if (data->category == XRecordFromServer && data->data_len > 0)
-            reinterpret_cast<KeyboardHook *>(self)->OnKey(data->data[0] & 0x7F, data->data[1]);
+            hook->OnKey(data->data[0] & 0x7F, data->data[1]);
         XRecordFreeData(data);
     }
 
@@ -242,6 +267,10 @@ private:
     Display *m_control = nullptr;
     Display *m_data = nullptr;
     std::atomic<bool> m_displayLost{false};
+    static constexpr std::chrono::seconds kRecordingStartLimit{1};
+    std::mutex m_recordingMutex;
+    std::condition_variable m_recordingStarted;
+    bool m_recording = false;
     XRecordContext m_context = 0;
     KeyboardMap m_keyboard;
     std::array<bool, 256> m_down = {};

@@ -57,8 +57,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!m_messages.isEmpty() && m_messages.last().WParam == 112
                                      && (m_messages.last().LParam & kReleased),
                                  5000);
-        m_messages.removeLast();
-        m_messages.removeLast();
+        m_messages.removeIf([](const TMessage &message) { return message.WParam == 112; });
     }
 
     QList<std::pair<quint64, bool>> Reports() const
