@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -257,6 +258,8 @@ bool TApplication::IsIconic() const
 
 int TApplication::Run()
 {
+    if (std::exchange(m_terminatedBeforeRun, false))
+        return 0;
     m_running = true;
     const int result = exec();
     m_running = false;
@@ -270,6 +273,8 @@ void TApplication::Terminate()
     // hides to the tray instead would keep the program running.
     if (m_running)
         exit(0);
+    else
+        m_terminatedBeforeRun = true;
 }
 
 namespace {

@@ -73,11 +73,12 @@ public:
     // meanwhile; the application waits for it before it ends.
     void RunAhead(std::function<void()> work);
 
-    // Runs the event loop until Terminate.
+    // Runs the event loop until Terminate; returns at once when Terminate came
+    // before it (an ending signal during the start).
     int Run();
     // Ends the loop of Run (and any loop of a modal dialog running in it) once
     // control returns to it, without asking the windows to close; outside Run
-    // it only raises Terminating.
+    // it raises Terminating and leaves the next Run to end at once.
     void Terminate();
 
 Q_SIGNALS:
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<EndingSignals> m_endingSignals;
     std::unique_ptr<DisplayWatch> m_displayWatch;
     bool m_running = false;
+    bool m_terminatedBeforeRun = false;
     // Last, so that they are waited for before anything else goes.
     std::vector<std::future<void>> m_workAhead;
 };

@@ -161,7 +161,9 @@ private Q_SLOTS:
         QCOMPARE(terminating.size(), 1);
     }
 
-    void terminateOutsideRunOnlyTells()
+    // An ending signal handled while the start still makes its windows must
+    // end the program once it reaches its event loop.
+    void terminateBeforeRunEndsTheNextRunAtOnce()
     {
         QSignalSpy terminating(Application, &TApplication::Terminating);
         Application->Terminate();
@@ -169,6 +171,16 @@ private Q_SLOTS:
         bool later = false;
         QTimer::singleShot(0, [&later] { later = true; });
         QTRY_VERIFY(later);
+
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+        giveUp.start(10000);
+        QCOMPARE(Application->Run(), 0);
+        QVERIFY(giveUp.isActive());
+        // Only that one Run.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
+        QCOMPARE(Application->Run(), 2);
     }
 
     void programFolderHasNoTrailingSlash()
