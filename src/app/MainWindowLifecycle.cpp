@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // How long after the first show the window manager may take to frame the window.
@@ -147,7 +149,24 @@ void TForm1::showEvent(QShowEvent *event)
     // A window coming back from the minimized state is not shown anew.
     if (event->spontaneous())
         return;
+    if (m_otherFormsPending) {
+        m_showWorkHeld = true;
+        return;
+    }
     FormShow();
+}
+
+void TForm1::ShowBeforeOtherForms()
+{
+    m_otherFormsPending = true;
+    show();
+}
+
+void TForm1::OtherFormsMade()
+{
+    m_otherFormsPending = false;
+    if (std::exchange(m_showWorkHeld, false))
+        FormShow();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

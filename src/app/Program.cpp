@@ -38,11 +38,13 @@ void DestroyForm(Form *&reference)
     delete std::exchange(reference, nullptr);
 }
 
-} // namespace
+// How long the start waits for its window to be drawn before it goes on: a
+// window manager maps and exposes a new window in a few tens of milliseconds,
+// but may never expose one it puts out of sight.
+constexpr int kFirstDrawBudgetMs = 500;
 
-void CreateForms()
+void CreateHiddenForms()
 {
-    CreateForm(Form1);
     CreateForm(SettingForm);
     CreateForm(BuyForm);
     CreateForm(OutputForm);
@@ -51,6 +53,14 @@ void CreateForms()
     CreateForm(RenameForm);
     CreateForm(FileManagerForm);
     CreateForm(KeyOptionForm);
+}
+
+} // namespace
+
+void CreateForms()
+{
+    CreateForm(Form1);
+    CreateHiddenForms();
 }
 
 void DestroyForms()
@@ -74,9 +84,6 @@ int WinMain(int argc, char **argv)
         return 0;
     }
 
-    // Work the windows would wait for, done while they are made; GStreamer's
-    // the longest, so it starts even before the application object.
-    TVideoGrabber::StartDeviceListing();
     TApplication application(argc, argv);
     // One thread for these two: a thread each cost more than it saved.
     application.RunAhead([] {
@@ -85,9 +92,17 @@ int WinMain(int argc, char **argv)
     });
     application.setQuitOnLastWindowClosed(false);
     try {
-        CreateForms();
+        // The main window is up and drawn first. The capture devices, which
+        // the hidden windows and the window's show work wait for, are listed
+        // only then: GStreamer loading its plugins beside the window's
+        // creation held the window up (both take the dynamic loader's lock).
+        CreateForm(Form1);
         Form1->PlaceOnFirstShow();
-        Form1->show();
+        Form1->ShowBeforeOtherForms();
+        application.WaitUntilDrawn(Form1, kFirstDrawBudgetMs);
+        TVideoGrabber::StartDeviceListing();
+        CreateHiddenForms();
+        Form1->OtherFormsMade();
         application.Run();
     } catch (const Exception &exception) {
         application.ShowException(exception);

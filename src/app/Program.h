@@ -1,6 +1,7 @@
 #pragma once
 
-// Creates every window of the program, in the order the windows rely on.
+// Creates every window of the program, in the order the windows rely on: the
+// main window, then the hidden ones.
 void CreateForms();
 // Deletes them in the reverse order, the main window last, and clears their
 // pointers.

@@ -195,6 +195,11 @@ public:
     void FormCreate();
     // Centres the window on the screen before it is shown the first time.
     void PlaceOnFirstShow();
+    // The start shows the window before the other windows are made; what the
+    // window does on being shown needs them, so it waits until
+    // OtherFormsMade().
+    void ShowBeforeOtherForms();
+    void OtherFormsMade();
     void FormShow();
     void FormClose(TCloseAction &action);
     void Exit1Click();  // Exit
@@ -332,6 +337,8 @@ private:
     WindowClassListener *m_windowClass;
     QTimer *m_sizeMoveEnd;
     bool m_everShown = false;
+    bool m_otherFormsPending = false;
+    bool m_showWorkHeld = false;
     bool m_centreWhenFramed = false;
     std::unique_ptr<BackgroundFolderScan> m_folderScan;
     std::unique_ptr<ScanProgressWindow> m_scanProgress;

@@ -11,8 +11,10 @@
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTemporaryFile>
 #include <QWidget>
+#include <QWindow>
 
 #include <glib-unix.h>
 #include <X11/Xlib.h>
@@ -254,6 +256,21 @@ bool TApplication::IsIconic() const
 {
     const QWidget *window = MainForm();
     return window && window->isMinimized();
+}
+
+bool TApplication::WaitUntilDrawn(QWidget *window, int budgetMs)
+{
+    const auto drawn = [window] {
+        const QWindow *handle = window->windowHandle();
+        return handle && handle->isExposed();
+    };
+    QTimer budget;
+    budget.setSingleShot(true);
+    budget.start(budgetMs);
+    // The budget's timeout wakes the wait when nothing else comes.
+    while (!drawn() && budget.isActive())
+        processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    return drawn();
 }
 
 int TApplication::Run()

@@ -73,6 +73,11 @@ public:
     // meanwhile; the application waits for it before it ends.
     void RunAhead(std::function<void()> work);
 
+    // Handles events until `window` has been drawn on the screen once, or
+    // `budgetMs` has gone by; the user's input waits for the event loop. False
+    // when the window was not drawn in time.
+    bool WaitUntilDrawn(QWidget *window, int budgetMs);
+
     // Runs the event loop until Terminate; returns at once when Terminate came
     // before it (an ending signal during the start).
     int Run();
