@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
-class QLocalServer;
-class QLocalSocket;
+#include <sys/types.h>
+
+class QSocketNotifier;
 
 // A window message as the main window's message map sees it.
 struct TMessage
@@ -52,15 +54,26 @@ public:
     ~WindowClassListener() override;
 
     bool isListening() const;
+    // Connections accepted and not yet closed.
+    int openConnections() const;
 
 Q_SIGNALS:
     void messageReceived(TMessage message);
 
 private:
-    void ListenAt(const QString &socketPath);
-    void AcceptConnections();
-    void WatchConnection(QLocalSocket *connection);
-    void ReadRecords(QLocalSocket *connection);
+    class Connection;
 
-    QLocalServer *m_server;
+    void ListenAt(const QString &socketPath);
+    void StopListening();
+    void AcceptConnections();
+    void ReadRecords(Connection *connection);
+
+    int m_socket = -1;
+    std::string m_socketPath;
+    // The socket file's identity, so that only our own is removed at the end.
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
+    QSocketNotifier *m_incoming = nullptr;
+    // The parent of every open connection.
+    QObject *m_connections;
 };

@@ -36,15 +36,24 @@ inline bool IsSocketOfUser(const std::string &path, uid_t user)
     return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == user;
 }
 
+// The address of a unix socket at the path; false when the path does not fit.
+inline bool SocketAddress(const std::string &path, sockaddr_un &address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
 // A connected socket to the listener at the path, or -1 when there is none
 // of our user there.
 inline int ConnectToSocket(const std::string &path)
 {
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path || !IsSocketOfUser(path, ::getuid()))
+    sockaddr_un address;
+    if (!SocketAddress(path, address) || !IsSocketOfUser(path, ::getuid()))
         return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     // Non-blocking: a listener whose queue is full is a listener that does
     // not answer.
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

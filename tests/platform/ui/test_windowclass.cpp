@@ -162,11 +162,6 @@ class WindowClassTest : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_runtimeFolder;
 
-    static int OpenConnections(const WindowClassListener &listener)
-    {
-        return listener.findChildren<QLocalSocket *>().size();
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -396,12 +391,12 @@ private Q_SLOTS:
             QLocalSocket sender;
             sender.connectToServer(WindowClassSocketPath(kClassName));
             QVERIFY(sender.waitForConnected());
-            QTRY_COMPARE(OpenConnections(listener), 1);
+            QTRY_COMPARE(listener.openConnections(), 1);
             sender.write(bytes);
             sender.flush();
             sender.disconnectFromServer();
         }
-        QTRY_COMPARE(OpenConnections(listener), 0);
+        QTRY_COMPARE(listener.openConnections(), 0);
 
         QVERIFY(PostWindowMessage(kClassName, WM_SHOWINSTANCE, 0, 0));
         QTRY_COMPARE(received.size(), 1);
@@ -464,6 +459,27 @@ private Q_SLOTS:
         QSignalSpy received(&first, &WindowClassListener::messageReceived);
         QVERIFY(PostWindowMessage(kClassName, WM_SHOWINSTANCE, 0, 0));
         QTRY_COMPARE(received.size(), 1);
+    }
+
+    // A copy that stopped answering was replaced; at its end it removes only
+    // its own socket file, not the one of the copy that took over.
+    void endingCopyLeavesItsSuccessorsSocket()
+    {
+        const QString path = WindowClassSocketPath(kClassName);
+        auto replaced = std::make_unique<WindowClassListener>(kClassName);
+        QVERIFY(QFile::remove(path));
+        WindowClassListener successor(kClassName);
+        QVERIFY(successor.isListening());
+        replaced.reset();
+        QVERIFY(QFile::exists(path));
+        QSignalSpy received(&successor, &WindowClassListener::messageReceived);
+        QVERIFY(PostWindowMessage(kClassName, WM_SHOWINSTANCE, 0, 0));
+        QTRY_COMPARE(received.size(), 1);
+        {
+            WindowClassListener ending(QStringLiteral("Another Class"));
+            QVERIFY(QFile::exists(WindowClassSocketPath(QStringLiteral("Another Class"))));
+        }
+        QVERIFY(!QFile::exists(WindowClassSocketPath(QStringLiteral("Another Class"))));
     }
 
     void findWindowClass()
