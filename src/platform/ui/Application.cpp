@@ -2,6 +2,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ProgramStyle.h"
 #include "platform/ui/sysutils/SysUtils.h"
 
 #include <QDir>
@@ -155,6 +156,7 @@ TApplication::TApplication(int &argc, char **argv)
       m_displayWatch(std::make_unique<DisplayWatch>(this))
 {
     Application = this;
+    setStyle(new ProgramStyle);
 }
 
 TApplication::~TApplication()

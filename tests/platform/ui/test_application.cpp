@@ -5,8 +5,11 @@
 // Qt headers that name an enumerator "Application" compile after the global.
 #include <QAccessible>
 #include <QDialog>
+#include <QFile>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +24,21 @@ private:
     QList<MessageBoxRequest> m_boxes;
 
 private Q_SLOTS:
+    // First, before any other test loads them: the menu bar and the toolbar
+    // of the main window are made without the image-format plugins, which
+    // the start would otherwise wait for.
+    void menuAndToolBarLoadNoImagePlugin()
+    {
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("File"));
+        window.addToolBar(QStringLiteral("Tools"));
+        for (const auto arrow : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+            QVERIFY(!window.style()->standardIcon(arrow).pixmap(16).isNull());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("/imageformats/"));
+    }
+
     void init()
     {
         m_boxes.clear();
