@@ -85,11 +85,9 @@ int WinMain(int argc, char **argv)
     }
 
     TApplication application(argc, argv);
-    // One thread for these two: a thread each cost more than it saved.
-    application.RunAhead([] {
-        DecodePictures();
-        ReadProgramFont();
-    });
+    // A thread each, the font first: the first toolbar waits for it.
+    application.RunAhead(ReadProgramFont);
+    application.RunAhead(DecodePictures);
     application.setQuitOnLastWindowClosed(false);
     try {
         // The main window is up and drawn first. The capture devices, which
