@@ -1,9 +1,11 @@
 #include "platform/ui/ProgramStyle.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStyleOption>
+#include <QWidget>
 
 namespace {
 
@@ -35,7 +37,8 @@ QIcon ExtensionArrow(bool down, const QColor &colour)
 
 QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option, const QWidget *widget) const
 {
-    const QColor colour = (option ? option->palette : standardPalette()).color(QPalette::ButtonText);
+    const QPalette palette = option ? option->palette : widget ? widget->palette() : QGuiApplication::palette();
+    const QColor colour = palette.color(QPalette::ButtonText);
     switch (standardIcon) {
     case SP_ToolBarHorizontalExtensionButton:
         return ExtensionArrow(false, colour);

@@ -84,20 +84,15 @@ public:
         deleteLater();
     }
 
-    // Reads what has arrived; false once the sender has gone or failed.
+    // Reads a chunk of what has arrived (the notifier tells again while more
+    // waits); false once the sender has gone or failed.
     bool Receive()
     {
-        for (;;) {
-            char chunk[kReadChunk];
-            const ssize_t count = ::recv(socket, chunk, sizeof chunk, 0);
-            if (count > 0) {
-                pending.append(chunk, count);
-                continue;
-            }
-            if (count < 0 && errno == EINTR)
-                continue;
-            return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-        }
+        char chunk[kReadChunk];
+        const ssize_t count = ::recv(socket, chunk, sizeof chunk, 0);
+        if (count > 0)
+            pending.append(chunk, count);
+        return count > 0 || (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK));
     }
 
     const int socket;
