@@ -96,10 +96,13 @@ xcb_screen_t *DamageConnection::Screen() const
 xcb_damage_damage_t DamageConnection::Watch(xcb_window_t window, bool everyDrawing)
 {
     const xcb_damage_damage_t damage = xcb_generate_id(m_connection);
-    xcb_damage_create(m_connection, damage, window,
-                      everyDrawing ? XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES : XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-    xcb_flush(m_connection);
-    return damage;
+    // Waited for: drawing that other clients ask for after this returns is reported.
+    const Reply<xcb_generic_error_t> refused(xcb_request_check(
+        m_connection,
+        xcb_damage_create_checked(m_connection, damage, window,
+                                  everyDrawing ? XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES
+                                               : XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY)));
+    return refused ? 0 : damage;
 }
 
 void DamageConnection::Clear(xcb_damage_damage_t damage)
@@ -122,6 +125,9 @@ DrawingTimes::DrawingTimes(xcb_window_t window, const QElapsedTimer &clock) : m_
     if (!m_server.Ready() || pipe(m_stop) != 0)
         return;
     m_server.Watch(window, true);
+    // The server reports the whole window once as the watch begins: no drawing.
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_server.Connection()))
+        std::free(event);
     m_reader = std::thread([this] { Read(); });
 }
 

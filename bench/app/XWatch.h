@@ -31,7 +31,8 @@ public:
     xcb_screen_t *Screen() const;
 
     // Reports drawing into `window` and its children: every drawing when
-    // `everyDrawing`, otherwise the first since the last Clear.
+    // `everyDrawing`, otherwise the first since the last Clear. 0 when the
+    // window is gone.
     xcb_damage_damage_t Watch(xcb_window_t window, bool everyDrawing);
     void Clear(xcb_damage_damage_t damage);
     // The window drawn into when `event` reports drawing, 0 for other events.
