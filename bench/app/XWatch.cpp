@@ -236,7 +236,8 @@ WindowManagerForRun::WindowManagerForRun()
         std::fprintf(stderr, "openbox could not be started\n");
         return;
     }
-    for (int wait = 0; wait < 200 && !m_running; ++wait) {
+    // A loaded machine may take seconds to start it.
+    for (int wait = 0; wait < 600 && !m_running; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         m_running = WindowManagerHoldsScreen();
     }

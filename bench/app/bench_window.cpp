@@ -580,8 +580,10 @@ int main(int argc, char **argv)
     std::unique_ptr<WindowManagerForRun> windowManager;
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
         windowManager = std::make_unique<WindowManagerForRun>();
-        if (!windowManager->Running())
-            std::fprintf(stderr, "no window manager holds the screen\n");
+        if (!windowManager->Running()) {
+            std::fprintf(stderr, "no window manager holds the screen: the figures would not be a desktop's\n");
+            return 1;
+        }
     }
     QTemporaryDir home;
     if (part != "live") {
