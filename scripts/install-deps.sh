@@ -13,7 +13,7 @@ build_packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio
   libjpeg62-turbo-dev
-  libx11-dev libxtst-dev libxcb-shm0-dev
+  libx11-dev libxtst-dev libxcb-shm0-dev libxcb-damage0-dev
   libglib2.0-dev xdg-utils fonts-dejavu-core
 )
 

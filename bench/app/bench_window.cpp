@@ -1,21 +1,28 @@
-// How long the window keeps the user waiting, each figure beside its anchor:
-//   start   the program from its start to its main window mapped, with an empty
-//           save folder and with 5,000 photos whose thumbnails are cached,
+// How long the window keeps the user waiting, each figure beside its anchor,
+// all of it seen on the X server as a user sees it:
+//   start   the program from its start to its main window mapped, and to the
+//           window's last change (its rows listed), with an empty save folder
+//           and with 5,000 photos of 1280 x 720 whose thumbnails are cached,
 //           beside a 10-line Qt Widgets program built here;
-//   folder  choosing a save folder of 5,000 photos ("..."): the longest gap
-//           between two pictures of the live preview and the longest the event
-//           loop went unanswered, beside the frame time;
+//   folder  choosing a save folder of those 5,000 photos ("..."): the longest
+//           gap between two frames drawn into the live picture's window and the
+//           longest the event loop went unanswered, beside the frame time;
 //   record, snapshot  the same gaps around Record and Snapshot with 5,000 files
 //           listed, beside the same with an empty folder.
-// Medians of the rounds. The start is measured on an X server (DISPLAY), the
-// rest in this process with the test camera at 30 fps.
+// Medians of the rounds. The live picture's frames are counted where they
+// land, by the X server's damage reports on the picture's window, so frames
+// that never reach it show as a gap as long as the span measured. The rest
+// runs in this process with the test camera at 30 fps. openbox is started
+// when no window manager holds the screen.
 //
-//   xvfb-run -a bench_window [rounds] [program] [start|live]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_window [rounds] [program] [start|live]
 // (program: the Pelorin executable to start, "" or left out for the one of this
-// build; the last word runs only that half.)
+// build; the last word runs only that half. QT_QPA_PLATFORM=offscreen runs the
+// live half without X, counting the picture's paints instead.)
 
 #include "BenchSupport.h"
 #include "ConnectedWindow.h"
+#include "XWatch.h"
 
 #include "app/Program.h"
 #include "app/Unit1.h"
@@ -31,16 +38,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -141,28 +153,143 @@ double ProcessCpuSecondsOf(qint64 pid)
 
 struct StartFigures
 {
-    double seconds = -1; // start to the first map of a top-level window
-    double cpu = -1;     // CPU seconds the program had used by then
+    double seconds = -1;  // start to the main window mapped
+    double cpu = -1;      // CPU seconds the program had used by then
+    double complete = -1; // start to the main window's last change: its rows listed
 };
 
-// Negative figures when no window came within 30 s.
-StartFigures SecondsToWindow(const QString &program, const QString &workingFolder)
+// How long the main window's pixels stay as they are, with no other window of
+// the program shown, before they count as its final look. Longer than a scan
+// may run before it shows its progress window.
+constexpr double kQuietSeconds = 3;
+constexpr double kMapLimitSeconds = 30;
+constexpr double kListLimitSeconds = 60;
+// The first start of the photo folder makes all 5,000 thumbnails.
+constexpr double kFirstScanLimitSeconds = 900;
+
+// What one start shows on the X server: the windows it maps, and the main
+// window's pixels each time something draws into it. The main window is the
+// first plain application window mapped; under a window manager the frame it
+// is put in stands for it in the map reports.
+class StartView
 {
-    // One connection for every start: the server may refuse new clients
-    // while the programs just ended are still being cleaned up.
-    static xcb_connection_t *const connection = [] {
-        xcb_connection_t *opened = xcb_connect(nullptr, nullptr);
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(opened)).data;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(opened, screen->root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(opened);
-        return opened;
-    }();
-    if (const int error = xcb_connection_has_error(connection)) {
-        std::fprintf(stderr, "no connection to the X server (%d)\n", error);
-        return {};
+public:
+    explicit StartView(DamageConnection &server) : m_server(server) {}
+
+    // True when this event mapped the main window.
+    bool Take(const xcb_generic_event_t *event, double now);
+    double LastChange() const { return m_lastChange; }
+    // Only the main window is shown and its pixels stayed as they are for `quiet` seconds.
+    bool Settled(double now, double quiet) const
+    {
+        return m_main != 0 && m_shown.size() == 1 && now - m_lastChange >= quiet;
     }
-    while (xcb_generic_event_t *stale = xcb_poll_for_event(connection))
+
+private:
+    bool Mapped(const xcb_map_notify_event_t &event, double now);
+    void Drawn(xcb_window_t window, double now);
+
+    DamageConnection &m_server;
+    std::map<xcb_window_t, xcb_damage_damage_t> m_damages;
+    std::map<xcb_window_t, xcb_window_t> m_clientInFrame;
+    std::set<xcb_window_t> m_shown;
+    xcb_window_t m_main = 0;
+    std::size_t m_pixels = 0;
+    double m_lastChange = -1;
+};
+
+bool StartView::Take(const xcb_generic_event_t *event, double now)
+{
+    switch (event->response_type & 0x7F) {
+    case XCB_CREATE_NOTIFY: {
+        const auto *created = reinterpret_cast<const xcb_create_notify_event_t *>(event);
+        if (!created->override_redirect)
+            m_damages[created->window] = m_server.Watch(created->window, false);
+        return false;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto *moved = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+        m_clientInFrame[moved->parent] = moved->window;
+        return false;
+    }
+    case XCB_MAP_NOTIFY:
+        return Mapped(*reinterpret_cast<const xcb_map_notify_event_t *>(event), now);
+    case XCB_UNMAP_NOTIFY:
+        m_shown.erase(reinterpret_cast<const xcb_unmap_notify_event_t *>(event)->window);
+        return false;
+    case XCB_DESTROY_NOTIFY:
+        m_shown.erase(reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window);
+        return false;
+    default:
+        if (const xcb_window_t window = m_server.DrawnWindow(event))
+            Drawn(window, now);
+        return false;
+    }
+}
+
+bool StartView::Mapped(const xcb_map_notify_event_t &event, double now)
+{
+    if (event.override_redirect)
+        return false;
+    m_shown.insert(event.window);
+    const auto client = m_clientInFrame.find(event.window);
+    const xcb_window_t window = client == m_clientInFrame.end() ? event.window : client->second;
+    if (m_main != 0 || !IsNormalWindow(m_server.Connection(), window))
+        return false;
+    m_main = window;
+    m_pixels = WindowPixelsDigest(m_server.Connection(), window);
+    m_lastChange = now;
+    return true;
+}
+
+void StartView::Drawn(xcb_window_t window, double now)
+{
+    // Cleared before the pixels are read, so that drawing after the read reports again.
+    const auto damage = m_damages.find(window);
+    if (damage != m_damages.end())
+        m_server.Clear(damage->second);
+    if (window != m_main)
+        return;
+    const std::size_t pixels = WindowPixelsDigest(m_server.Connection(), window);
+    if (pixels != m_pixels) {
+        m_pixels = pixels;
+        m_lastChange = now;
+    }
+}
+
+// One connection for every start: the server may refuse new clients while the
+// programs just ended are still being cleaned up.
+DamageConnection *StartWatchConnection()
+{
+    static DamageConnection server;
+    static const bool watchingRoot = [] {
+        if (!server.Ready())
+            return false;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(server.Connection(), server.Screen()->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(server.Connection());
+        return true;
+    }();
+    return watchingRoot ? &server : nullptr;
+}
+
+void EndChild(QProcess &child)
+{
+    child.terminate();
+    if (!child.waitForFinished(10000)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+}
+
+// Negative figures for what did not come: no main window within 30 s, or no
+// final look within `limitSeconds`.
+StartFigures WatchStart(const QString &program, const QString &workingFolder, double limitSeconds)
+{
+    DamageConnection *server = StartWatchConnection();
+    if (!server)
+        return {};
+    while (xcb_generic_event_t *stale = xcb_poll_for_event(server->Connection()))
         std::free(stale);
 
     QProcess child;
@@ -177,39 +304,57 @@ StartFigures SecondsToWindow(const QString &program, const QString &workingFolde
     QElapsedTimer clock;
     clock.start();
     child.start(program, {});
+    StartView view(*server);
     StartFigures figures;
-    double &seconds = figures.seconds;
-    while (seconds < 0 && clock.elapsed() < 30000) {
-        xcb_generic_event_t *event = xcb_poll_for_event(connection);
+    for (double now = 0; now < limitSeconds && (figures.seconds >= 0 || now < kMapLimitSeconds);
+         now = clock.nsecsElapsed() / 1e9) {
+        if (view.Settled(now, kQuietSeconds)) {
+            figures.complete = view.LastChange();
+            break;
+        }
+        xcb_generic_event_t *event = xcb_poll_for_event(server->Connection());
         if (!event) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
-        if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
-            seconds = clock.nsecsElapsed() / 1e9;
+        if (view.Take(event, clock.nsecsElapsed() / 1e9)) {
+            figures.seconds = clock.nsecsElapsed() / 1e9;
             figures.cpu = ProcessCpuSecondsOf(child.processId());
         }
         std::free(event);
     }
-    if (seconds < 0)
-        std::fprintf(stderr, "%s: no window after %.1f s (%s)\n", qPrintable(program), clock.elapsed() / 1000.0,
+    if (figures.complete < 0)
+        std::fprintf(stderr, "%s: %s after %.1f s (%s)\n", qPrintable(program),
+                     figures.seconds < 0 ? "no window" : "no final look", clock.elapsed() / 1000.0,
                      child.state() == QProcess::NotRunning ? "ended" : "running");
-    child.terminate();
-    if (!child.waitForFinished(10000)) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
+    EndChild(child);
     return figures;
 }
 
-void WritePhotos(const QString &folder, int count)
+// Photos of 1280 x 720, each of its own colours, written on every core.
+QString PhotoFolder(const QString &home)
 {
+    const QString folder = home + QStringLiteral("/photos");
+    if (QFileInfo::exists(folder))
+        return folder;
     QDir().mkpath(folder);
-    QImage picture(320, 240, QImage::Format_RGB32);
-    for (int index = 0; index < count; ++index) {
-        picture.fill(QColor::fromHsv(index % 360, 200, 200));
-        picture.save(folder + QStringLiteral("/Photo%1.jpg").arg(index), "JPG", 80);
+    const int writers = std::max(1, QThread::idealThreadCount());
+    std::vector<std::thread> threads;
+    for (int first = 0; first < writers; ++first) {
+        threads.emplace_back([folder, first, writers] {
+            QImage picture(1280, 720, QImage::Format_RGB32);
+            for (int index = first; index < kPhotos; index += writers) {
+                QLinearGradient gradient(0, 0, picture.width(), picture.height());
+                gradient.setColorAt(0, QColor::fromHsv(index % 360, 200, 220));
+                gradient.setColorAt(1, QColor::fromHsv((index * 7 + 120) % 360, 160, 60));
+                QPainter(&picture).fillRect(picture.rect(), gradient);
+                picture.save(folder + QStringLiteral("/Photo%1.jpg").arg(index), "JPG", 85);
+            }
+        });
     }
+    for (std::thread &thread : threads)
+        thread.join();
+    return folder;
 }
 
 int MeasureStart(const QString &program, const QString &home, int rounds)
@@ -220,23 +365,25 @@ int MeasureStart(const QString &program, const QString &home, int rounds)
         return 1;
     }
     const QString empty = home + QStringLiteral("/empty");
-    const QString photos = home + QStringLiteral("/photos");
+    const QString photos = PhotoFolder(home);
     QDir().mkpath(empty);
-    WritePhotos(photos, kPhotos);
     const QString withEmpty = ProgramCopy(program, home + QStringLiteral("/program-empty"), empty);
     const QString withPhotos = ProgramCopy(program, home + QStringLiteral("/program-photos"), photos);
     // The first start makes the thumbnails that the measured ones find cached.
-    if (SecondsToWindow(withPhotos, home).seconds < 0) {
-        std::fprintf(stderr, "%s showed no window\n", qPrintable(program));
+    if (WatchStart(withPhotos, home, kFirstScanLimitSeconds).complete < 0) {
+        std::fprintf(stderr, "%s did not list the photos\n", qPrintable(program));
         return 1;
     }
+    const qsizetype cached = QDir(photos + QStringLiteral("/ThumbImage")).entryList(QDir::Files).size();
+    if (cached != kPhotos)
+        std::fprintf(stderr, "the first start cached %lld thumbnails of %d\n", qlonglong(cached), kPhotos);
     std::vector<StartFigures> bare;
     std::vector<StartFigures> withEmptyFolder;
     std::vector<StartFigures> withPhotoFolder;
     for (int round = 0; round < rounds; ++round) {
-        bare.push_back(SecondsToWindow(bareProgram, home));
-        withEmptyFolder.push_back(SecondsToWindow(withEmpty, home));
-        withPhotoFolder.push_back(SecondsToWindow(withPhotos, home));
+        bare.push_back(WatchStart(bareProgram, home, kListLimitSeconds));
+        withEmptyFolder.push_back(WatchStart(withEmpty, home, kListLimitSeconds));
+        withPhotoFolder.push_back(WatchStart(withPhotos, home, kListLimitSeconds));
     }
     const auto seconds = [](const std::vector<StartFigures> &runs, double StartFigures::*figure) {
         std::vector<double> values;
@@ -244,8 +391,10 @@ int MeasureStart(const QString &program, const QString &home, int rounds)
             values.push_back(run.*figure);
         return values;
     };
-    for (const auto &[name, figure] : {std::pair("start to window (s)", &StartFigures::seconds),
-                                       std::pair("CPU until the window (s)", &StartFigures::cpu)}) {
+    for (const auto &[name, figure] :
+         {std::pair("start to window mapped (s)", &StartFigures::seconds),
+          std::pair("CPU until the window (s)", &StartFigures::cpu),
+          std::pair("start to the window's last change, rows listed (s)", &StartFigures::complete)}) {
         const std::vector<double> bareFigures = seconds(bare, figure);
         const std::vector<double> emptyFigures = seconds(withEmptyFolder, figure);
         const std::vector<double> photoFigures = seconds(withPhotoFolder, figure);
@@ -262,26 +411,41 @@ int MeasureStart(const QString &program, const QString &home, int rounds)
 
 // --- the live picture -------------------------------------------------------
 
-// Times of the live picture's paints and of a timer that asks the event loop
-// every 5 ms; the longest gaps of each over a span.
+// Times at which frames of the live picture reached the screen, and of a timer
+// that asks the event loop every 5 ms; the longest gaps of each over a span.
+// On X the frames are the server's reports of drawing into the picture's own
+// window, whichever way the program put them there; without X they are the
+// picture widget's paints.
 class GapWatch : public QObject
 {
 public:
     explicit GapWatch(QWidget *picture)
     {
-        picture->installEventFilter(this);
         m_clock.start();
+        const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (!onX)
+            picture->installEventFilter(this);
+        else if (picture->internalWinId() != 0)
+            m_drawn = std::make_unique<DrawingTimes>(xcb_window_t(picture->internalWinId()), m_clock);
+        m_watching = m_drawn ? m_drawn->Watching() : !onX;
         m_ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_ticks.push_back(m_clock.nsecsElapsed() / 1e6); });
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_ticks.push_back(Now()); });
         m_ticker.start(5);
     }
 
+    // False when the picture's frames cannot be seen: on X, a picture without
+    // a window of its own or a server without the damage extension.
+    bool Watching() const { return m_watching; }
+    const char *FrameSource() const
+    {
+        return m_drawn ? "frames drawn into the picture's X window" : "paints of the picture widget, no X";
+    }
     double Now() const { return m_clock.nsecsElapsed() / 1e6; }
 
-    // Longest gap between two paints, and between two ticks, touching [from, to].
+    // Longest gap between two frames, and between two ticks, touching [from, to].
     std::pair<double, double> LongestGaps(double from, double to) const
     {
-        return {LongestGap(m_paints, from, to), LongestGap(m_ticks, from, to)};
+        return {LongestGap(m_drawn ? m_drawn->Times() : m_paints, from, to), LongestGap(m_ticks, from, to)};
     }
 
 protected:
@@ -294,18 +458,11 @@ protected:
 
 private:
     QElapsedTimer m_clock;
+    std::unique_ptr<DrawingTimes> m_drawn;
+    bool m_watching = false;
     QTimer m_ticker;
     std::vector<double> m_paints;
     std::vector<double> m_ticks;
-
-    static double LongestGap(const std::vector<double> &times, double from, double to)
-    {
-        double longest = 0;
-        for (size_t index = 1; index < times.size(); ++index)
-            if (times[index] >= from && times[index - 1] <= to)
-                longest = std::max(longest, times[index] - times[index - 1]);
-        return longest;
-    }
 };
 
 int ListedFiles(const QString &folder)
@@ -361,14 +518,18 @@ void RecordAndSnapshot(GapWatch &watch, Gaps &record, Gaps &snapshot)
 int MeasureLivePicture(const QString &home, int rounds)
 {
     const QString empty = home + QStringLiteral("/live-empty");
-    const QString photos = home + QStringLiteral("/live-photos");
+    const QString photos = PhotoFolder(home);
     QDir().mkpath(empty);
-    WritePhotos(photos, kPhotos);
     SetFolderBrowserResponder([photos](const QString &, const QString &) { return photos; });
     if (!ShowConnectedWindow(kFrameRate))
         return 1;
-    GapWatch watch(Form1->VideoGrabber1);
+    // The first frames give the picture its window.
     RunEvents(2000);
+    GapWatch watch(Form1->VideoGrabber1);
+    if (!watch.Watching()) {
+        std::fprintf(stderr, "the live picture's frames cannot be seen\n");
+        return 1;
+    }
 
     Gaps idle;
     Gaps folder;
@@ -389,8 +550,8 @@ int MeasureLivePicture(const QString &home, int rounds)
             std::fprintf(stderr, "the folder change listed %d files of %d\n", Form1->ListView1->Count(), expected);
         RecordAndSnapshot(watch, recordFull, snapshotFull);
     }
-    std::printf("live picture at %d fps, frame time %.0f ms; longest gaps, medians of %d rounds:\n", kFrameRate,
-                kFrameMs, rounds);
+    std::printf("live picture at %d fps, frame time %.0f ms, %s; longest gaps, medians of %d rounds:\n",
+                kFrameRate, kFrameMs, watch.FrameSource(), rounds);
     std::printf("  idle:                          %s\n", qPrintable(idle.Text()));
     std::printf("  folder change, %d files:     %s\n", kPhotos, qPrintable(folder.Text()));
     std::printf("  Record, empty folder:          %s\n", qPrintable(recordEmpty.Text()));
@@ -408,15 +569,27 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
     QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QByteArray part = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+    // As users run it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    const bool onX = qgetenv("QT_QPA_PLATFORM") == "xcb";
+    if ((part != "live" || onX) && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "measured on an X server: run under xvfb-run -a -s \"-screen 0 1280x1024x24\"\n");
+        return 1;
+    }
+    std::unique_ptr<WindowManagerForRun> windowManager;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        windowManager = std::make_unique<WindowManagerForRun>();
+        if (!windowManager->Running()) {
+            std::fprintf(stderr, "no window manager holds the screen: the figures would not be a desktop's\n");
+            return 1;
+        }
+    }
     QTemporaryDir home;
     if (part != "live") {
         QCoreApplication probe(argc, argv);
         if (program.isEmpty())
             program = QStringLiteral(PELORIN_PROGRAM);
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            std::fprintf(stderr, "the start is measured on an X server: run under xvfb-run -a\n");
-            return 1;
-        }
         if (const int failed = MeasureStart(program, home.path(), rounds))
             return failed;
     }
