@@ -429,9 +429,8 @@ void thumbnailWindow(QPainter &painter, const QRectF &box)
             painter.drawRect(QRectF(x, y, 5.5, 3));
         }
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette::ink);
-    painter.drawPolygon(QPolygonF({{21.5, 7.5}, {27, 7.5}, {24.25, 11}}));
+    // The right-hand 8 pixels stay empty: the button draws its drop-down
+    // arrow there in its own text colour.
 }
 
 void prohibitionSign(QPainter &painter, const QRectF &box)

@@ -395,9 +395,10 @@ void TForm1::CreateFilePanel(QWidget *client)
     panelLayout->addWidget(Panel10);
     SpeedButton1 = AddSpeedButton(Panel10, QStringLiteral("   Files Manager"), QRect(4, 2, 113, 22));
     SpeedButton1->SetGroupIndex(3, true);
-    SpeedButton1->SetGlyph(ImageList2->GetBitmap(0));
+    SpeedButton1->SetMarkedGlyph(ImageList2->GetBitmap(0));
     SpeedButton10 = AddSpeedButton(Panel10, QString(), QRect(517, 2, 33, 22));
-    SpeedButton10->SetGlyph(Picture(QStringLiteral("view_button")));
+    SpeedButton10->SetMarkedGlyph(Picture(QStringLiteral("open_arrow")), Picture(QStringLiteral("view_button")),
+                                  QPoint(21, 7));
     SpeedButton10->hide();
 
     Panel12 = new TPanel(Panel10);
@@ -453,7 +454,7 @@ void TForm1::CreateSidePanel()
     SpeedButton8 = AddSpeedButton(Panel9, QStringLiteral("Open        "), QRect(4, 4, 84, 24));
     SpeedButton8->SetGlyph(Picture(QStringLiteral("open_file")));
     SpeedButton9 = AddSpeedButton(Panel9, QString(), QRect(88, 4, 9, 24));
-    SpeedButton9->SetGlyph(Picture(QStringLiteral("open_arrow")));
+    SpeedButton9->SetMarkedGlyph(Picture(QStringLiteral("open_arrow")));
     SpeedButton2 = AddSpeedButton(Panel9, QStringLiteral(" Delete     "), QRect(4, 30, 93, 24));
     SpeedButton2->SetGlyph(Picture(QStringLiteral("delete_file")));
     SpeedButton3 = AddSpeedButton(Panel9, QStringLiteral("Save as..."), QRect(4, 56, 93, 24));

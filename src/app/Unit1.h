@@ -268,7 +268,6 @@ public:
     // File list: scan, thumbnails, icons
     void RefreshFileList(bool rebuild);
     void RefreshFileListInBackground(bool rebuild);
-    void RefreshFileListInBackground(bool rebuild, const std::function<void(int done, int total)> &progress);
     bool FileListScanRunning() const;
     void ReloadFileList();
     QString FormatSeconds(int seconds);
@@ -352,8 +351,8 @@ private:
     std::optional<RowSort> m_sortWhileScanning;
     FolderScanRequest FileListScanRequest(bool rebuild) const;
     void DropFolderScan();
-    void AddScannedRows(QVector<ScannedFile> scanned);
-    void AddRowsInSortOrder(QVector<TListItem> rows);
+    void AddScannedRows(QVector<ScannedFile> scanned, const std::optional<RowSort> &sortWhileScanning);
+    void AddRowsInSortOrder(QVector<TListItem> rows, const std::optional<RowSort> &sortWhileScanning);
 };
 
 // The main unit's globals, with their start values.

@@ -11,6 +11,7 @@
 #include "platform/ui/views/ListView.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -42,28 +43,29 @@ void TForm1::RefreshFileList(bool rebuild)
 {
     DropFolderScan();
     ListView1->Clear();
-    AddScannedRows(ScanSaveFolder(FileListScanRequest(rebuild)));
+    AddScannedRows(ScanSaveFolder(FileListScanRequest(rebuild)), std::nullopt);
 }
 
 // The list is emptied at once and filled in one change when the scan is done;
-// a scan still running for an earlier folder is dropped.
+// a scan still running for an earlier folder is dropped. A long scan shows how
+// far it has come, and the counts stay blank until the folder's rows are in.
 void TForm1::RefreshFileListInBackground(bool rebuild)
-{
-    RefreshFileListInBackground(rebuild, {});
-}
-
-void TForm1::RefreshFileListInBackground(bool rebuild, const std::function<void(int done, int total)> &progress)
 {
     DropFolderScan();
     ListView1->Clear();
-    UpdateFileCounts();
+    m_scanProgress = std::make_unique<ScanProgressWindow>();
     FolderScanRequest request = FileListScanRequest(rebuild);
-    request.progress = progress;
+    request.progress = [window = QPointer<ScanProgressWindow>(m_scanProgress.get())](int done, int total) {
+        if (window)
+            window->Report(done, total);
+    };
     m_folderScan = std::make_unique<BackgroundFolderScan>(std::move(request), this,
                                                           [this](QVector<ScannedFile> scanned) {
-                                                              AddScannedRows(std::move(scanned));
+                                                              const std::optional<RowSort> sort = m_sortWhileScanning;
                                                               DropFolderScan();
+                                                              AddScannedRows(std::move(scanned), sort);
                                                           });
+    UpdateFileCounts();
 }
 
 void TForm1::DropFolderScan()
@@ -78,7 +80,7 @@ bool TForm1::FileListScanRunning() const
     return m_folderScan != nullptr;
 }
 
-void TForm1::AddScannedRows(QVector<ScannedFile> scanned)
+void TForm1::AddScannedRows(QVector<ScannedFile> scanned, const std::optional<RowSort> &sortWhileScanning)
 {
     // A recording or snapshot made while a scan ran already has its row.
     if (ListView1->Count() > 0) {
@@ -107,7 +109,7 @@ void TForm1::AddScannedRows(QVector<ScannedFile> scanned)
         row.SubItems = {file.date, file.size, file.type, QString()};
         rows << std::move(row);
     }
-    AddRowsInSortOrder(std::move(rows));
+    AddRowsInSortOrder(std::move(rows), sortWhileScanning);
     UpdateFileCounts();
 }
 
@@ -115,13 +117,13 @@ void TForm1::AddScannedRows(QVector<ScannedFile> scanned)
 // sorted by the last such sort, below the rows of the recordings and
 // snapshots made since; when that sort found rows already listed, the whole
 // list is sorted again.
-void TForm1::AddRowsInSortOrder(QVector<TListItem> rows)
+void TForm1::AddRowsInSortOrder(QVector<TListItem> rows, const std::optional<RowSort> &sortWhileScanning)
 {
-    if (!m_sortWhileScanning) {
+    if (!sortWhileScanning) {
         ListView1->AddItems(std::move(rows));
         return;
     }
-    const RowSort sort = *m_sortWhileScanning;
+    const RowSort sort = *sortWhileScanning;
     const auto compare = [sort](const TListItem &item1, const TListItem &item2) {
         return CompareRows(item1, item2, sort.column, sort.ascending);
     };
@@ -137,11 +139,7 @@ void TForm1::AddRowsInSortOrder(QVector<TListItem> rows)
 // when it ends.
 void TForm1::ReloadFileList()
 {
-    RefreshFileListInBackground(false, [this](int done, int total) {
-        if (m_scanProgress)
-            m_scanProgress->Report(done, total);
-    });
-    m_scanProgress = std::make_unique<ScanProgressWindow>();
+    RefreshFileListInBackground(false);
 }
 
 QString TForm1::FormatSeconds(int seconds)
@@ -151,6 +149,11 @@ QString TForm1::FormatSeconds(int seconds)
 
 void TForm1::UpdateFileCounts()
 {
+    // While the folder is being read its files are not counted yet.
+    if (FileListScanRunning()) {
+        StatusBar1->SetPanelText(2, QString());
+        return;
+    }
     const FileCounts counts{ListView1->ClassCount(ImageCaption), ListView1->ClassCount(VideoCaption)};
     StatusBar1->SetPanelText(2, FileCountsText(counts));
 }

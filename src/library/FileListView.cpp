@@ -10,13 +10,16 @@
 void TForm1::SpeedButton1Click()
 {
     const bool unfold = SpeedButton1->Down();
-    SpeedButton1->SetGlyph(ImageList2->GetBitmap(unfold ? 1 : 0));
+    SpeedButton1->SetMarkedGlyph(ImageList2->GetBitmap(unfold ? 1 : 0));
+    // The panel takes its height before the list shows: the list brings its
+    // current row into view as it shows, and in the 30-pixel strip that
+    // would scroll the rows above it out of sight.
+    if (unfold)
+        Panel6->setFixedHeight(Panel6->Tag);
     for (QWidget *part : {static_cast<QWidget *>(SpeedButton10), static_cast<QWidget *>(ListView1),
                           static_cast<QWidget *>(Panel9), static_cast<QWidget *>(Panel12)})
         part->setVisible(unfold);
-    if (unfold) {
-        Panel6->setFixedHeight(Panel6->Tag);
-    } else {
+    if (!unfold) {
         Panel6->Tag = Panel6->height();
         Panel6->setFixedHeight(30);
     }

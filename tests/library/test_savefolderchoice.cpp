@@ -98,7 +98,7 @@ private Q_SLOTS:
         form->SpeedButton6Click();
         Answer(mixed);
         form->SpeedButton6Click();
-        QCOMPARE(form->StatusBar1->PanelText(2), QStringLiteral("0 Images, 0 Videos"));
+        QCOMPARE(form->StatusBar1->PanelText(2), QString());
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyleOptionProgressBar>
@@ -119,8 +120,58 @@ void TSpeedButton::SetGroupIndex(int groupIndex, bool allowAllUp)
 
 void TSpeedButton::SetGlyph(const QPixmap &glyph)
 {
+    m_mark = QPixmap();
     setIcon(QIcon(glyph));
     setIconSize(glyph.size());
+}
+
+void TSpeedButton::SetMarkedGlyph(const QPixmap &mark, const QPixmap &picture, QPoint markAt)
+{
+    m_mark = mark;
+    m_markedPicture = picture;
+    m_markAt = markAt;
+    DrawMarkedGlyph();
+}
+
+void TSpeedButton::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_mark.isNull())
+        DrawMarkedGlyph();
+}
+
+namespace {
+
+QPixmap GlyphInColour(const QPixmap &mark, const QPixmap &picture, QPoint markAt, const QColor &colour)
+{
+    QPixmap tinted(mark.size());
+    tinted.fill(Qt::transparent);
+    QPainter tint(&tinted);
+    tint.drawPixmap(0, 0, mark);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(tinted.rect(), colour);
+    tint.end();
+
+    QPixmap glyph = picture.isNull() ? QPixmap(mark.size()) : picture;
+    if (picture.isNull())
+        glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    painter.drawPixmap(markAt, tinted);
+    return glyph;
+}
+
+} // namespace
+
+void TSpeedButton::DrawMarkedGlyph()
+{
+    QIcon glyph;
+    for (const auto mode : {QIcon::Normal, QIcon::Disabled}) {
+        const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        glyph.addPixmap(GlyphInColour(m_mark, m_markedPicture, m_markAt, palette().color(group, QPalette::ButtonText)),
+                        mode);
+    }
+    setIcon(glyph);
+    setIconSize(m_markedPicture.isNull() ? m_mark.size() : m_markedPicture.size());
 }
 
 TStatusBar::TStatusBar(QWidget *parent, int panelCount, int panelWidth)

@@ -54,7 +54,22 @@ public:
     TSpeedButton(QWidget *parent, const QString &caption = QString());
     void SetGroupIndex(int groupIndex, bool allowAllUp);
     void SetGlyph(const QPixmap &glyph);
+    // A glyph with a mark (an arrow) drawn in the button's text colour, so
+    // that it shows on a dark palette as on a light one: the mark's shape is
+    // the opaque part of `mark`, laid over `picture` (none: the mark alone)
+    // at `markAt`.
+    void SetMarkedGlyph(const QPixmap &mark, const QPixmap &picture = {}, QPoint markAt = {});
     bool Down() const { return isChecked(); }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void DrawMarkedGlyph();
+
+    QPixmap m_mark;
+    QPixmap m_markedPicture;
+    QPoint m_markAt;
 };
 
 // A smooth progress bar: one bar filled in proportion to the position, every

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -224,11 +225,21 @@ private:
     }
 };
 
-// Text colour per row, asked of the owner right before the row is painted.
+// A line break shown as a mark, so that a text stays whole on one line.
+QString OnOneLine(QString text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}]"));
+    return text.replace(lineBreak, QStringLiteral("\u21B5"));
+}
+
+enum class Lines { AsGiven, One };
+
+// Text colour per row, asked of the owner right before the row is painted;
+// in the details view each text on one line.
 class ItemDelegate : public QStyledItemDelegate
 {
 public:
-    explicit ItemDelegate(const ListModel &model) : m_model(model) {}
+    ItemDelegate(const ListModel &model, Lines lines) : m_model(model), m_lines(lines) {}
 
     TListView::DrawItemFunction draw;
 
@@ -243,8 +254,17 @@ public:
         QStyledItemDelegate::paint(painter, coloured, index);
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_lines == Lines::One)
+            option->text = OnOneLine(option->text);
+    }
+
 private:
     const ListModel &m_model;
+    const Lines m_lines;
 
     QColor textColour(const QModelIndex &index) const
     {
@@ -318,10 +338,13 @@ private:
 
 struct TListView::Private
 {
-    Private() : delegate(model), selection(&model) {}
+    Private() : detailsDelegate(model, Lines::One), iconsDelegate(model, Lines::AsGiven), selection(&model) {}
 
     ListModel model;
-    ItemDelegate delegate;
+    // The details view keeps each row to one line; the icon view wraps a
+    // caption under its picture.
+    ItemDelegate detailsDelegate;
+    ItemDelegate iconsDelegate;
     QItemSelectionModel selection;
     ViewEvents events;
     ReportingView<QTreeView> *details = nullptr;
@@ -347,13 +370,13 @@ struct TListView::Private
         icons->setLayoutMode(QListView::Batched);
     }
 
-    void attach(QAbstractItemView *view)
+    void attach(QAbstractItemView *view, ItemDelegate *delegate)
     {
         view->setModel(&model);
         QItemSelectionModel *ownSelection = view->selectionModel();
         view->setSelectionModel(&selection);
         delete ownSelection;
-        view->setItemDelegate(&delegate);
+        view->setItemDelegate(delegate);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -362,7 +385,7 @@ struct TListView::Private
 
     void setupDetails()
     {
-        attach(details);
+        attach(details, &detailsDelegate);
         details->setRootIsDecorated(false);
         details->setItemsExpandable(false);
         details->setUniformRowHeights(true);
@@ -378,7 +401,7 @@ struct TListView::Private
 
     void setupIcons()
     {
-        attach(icons);
+        attach(icons, &iconsDelegate);
         icons->setViewMode(QListView::IconMode);
         icons->setMovement(QListView::Static);
         icons->setResizeMode(QListView::Adjust);
@@ -638,7 +661,8 @@ void TListView::CustomSort(const CompareFunction &compare)
 
 void TListView::SetCustomDrawItem(DrawItemFunction draw)
 {
-    d->delegate.draw = std::move(draw);
+    d->detailsDelegate.draw = draw;
+    d->iconsDelegate.draw = std::move(draw);
     Repaint();
 }
 
