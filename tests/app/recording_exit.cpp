@@ -1,11 +1,14 @@
 // The program itself, with one addition for the test: once its main window is
 // up, the main window's capture component records the test camera and
 // microphone into the file named by PELORIN_TEST_RECORDING and writes
-// "recording" to standard output.
+// "recording" to standard output. PELORIN_TEST_PROGRAM_FOLDER, when set, is
+// its program folder (the hook library and the settings files are looked for
+// there).
 
 #include "app/Program.h"
 #include "app/Unit1.h"
 #include "platform/capture/CaptureTestSupport.h"
+#include "platform/ui/Application.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -36,5 +39,6 @@ Q_COREAPP_STARTUP_FUNCTION(StartRecordingOnceTheWindowIsUp)
 
 int main(int argc, char **argv)
 {
+    TApplication::SetProgramFolder(qEnvironmentVariable("PELORIN_TEST_PROGRAM_FOLDER"));
     return WinMain(argc, argv);
 }

@@ -40,6 +40,31 @@ private:
     QByteArray m_previous;
 };
 
+// A program folder as the program is shipped: the hook library and the
+// HotKey.ini that gives the four actions their keys, so the hook runs.
+class ShippedProgramFolder
+{
+public:
+    ShippedProgramFolder()
+    {
+        const QString shipped = QStringLiteral(PELORIN_PROGRAM_FOLDER);
+        m_ready = QFile::link(shipped + QStringLiteral("/libqHook.so"), m_folder.filePath(QStringLiteral("libqHook.so")))
+                  && QFile::copy(shipped + QStringLiteral("/HotKey.ini"), m_folder.filePath(QStringLiteral("HotKey.ini")));
+    }
+    bool IsReady() const { return m_ready; }
+    QString Path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_ready = false;
+};
+
+bool HasLoaded(const QProcess &process, const QByteArray &library)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
 bool EndedWithZero(QProcess &process)
 {
     return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
@@ -169,22 +194,29 @@ private Q_SLOTS:
     void recordingSurvivesTheEndOfTheProgram_data()
     {
         QTest::addColumn<bool>("displayLost");
-        QTest::newRow("SIGTERM") << false;
-        QTest::newRow("X server killed") << true;
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("SIGTERM") << false << QStringLiteral("Videoclip1.avi");
+        QTest::newRow("X server killed, AVI") << true << QStringLiteral("Videoclip1.avi");
+        QTest::newRow("X server killed, WMV") << true << QStringLiteral("Videoclip1.wmv");
     }
 
     // The main window's capture component records while the program gets
     // SIGTERM, or while its X server dies under its window, the picture's own
-    // connection and the hook's: the file plays to that moment.
+    // connection and the hook's: the file plays to that moment, and the
+    // program ends as it always does.
     void recordingSurvivesTheEndOfTheProgram()
     {
         QFETCH(bool, displayLost);
+        QFETCH(QString, fileName);
         const OwnRuntimeFolder runtime;
+        const ShippedProgramFolder programFolder;
+        QVERIFY(programFolder.IsReady());
         QTemporaryDir files;
-        const QString path = files.filePath(QStringLiteral("Videoclip1.avi"));
+        const QString path = files.filePath(fileName);
         QProcessEnvironment environment = ProgramEnvironment();
         environment.insert(QStringLiteral("PELORIN_TEST_RECORDING"), path);
         environment.insert(QStringLiteral("PELORIN_TEST_DEVICES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("PELORIN_TEST_PROGRAM_FOLDER"), programFolder.Path());
         QProcess server;
         if (displayLost) {
             server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
@@ -202,9 +234,9 @@ private Q_SLOTS:
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains('\n'), 20000);
         QCOMPARE(output, QByteArray("recording\n"));
-
         QElapsedTimer recorded;
         recorded.start();
+        QTRY_VERIFY_WITH_TIMEOUT(HasLoaded(program, "libqHook.so"), 10000);
         RunFor(3000);
         const double seconds = recorded.elapsed() / 1000.0;
         if (displayLost) {
@@ -214,6 +246,7 @@ private Q_SLOTS:
             QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
         }
         QVERIFY2(EndedWithZero(program), qPrintable(program.readAllStandardError()));
+        QVERIFY(!QFile::exists(WindowClassSocketPath(kClassName)));
 
         // Up to the end at least; finishing may add a little. A file left
         // unfinished reads about 0.6 s short, and ffprobe finds no duration in it.
