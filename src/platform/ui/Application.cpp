@@ -202,13 +202,31 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     }
     try {
         return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowCaughtException();
+    }
+    return true;
+}
+
+void TApplication::RunHandler(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowCaughtException();
+    }
+}
+
+void TApplication::ShowCaughtException()
+{
+    try {
+        throw;
     } catch (const Exception &exception) {
         ShowException(exception);
     } catch (...) {
         // Anything not of the framework's class is shown with an empty text.
         ShowException(QString());
     }
-    return true;
 }
 
 QWidget *TApplication::TitledWindow() const

@@ -29,6 +29,9 @@ public:
     ~TApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
+    // Runs `handler` as event delivery runs one: what it throws is shown the
+    // same way, and the caller goes on.
+    void RunHandler(const std::function<void()> &handler);
 
     // The taskbar button's text. A Linux taskbar shows the window's own
     // title, so this is the main window's title; Qt's application display name
@@ -91,6 +94,8 @@ Q_SIGNALS:
 
 private:
     QWidget *TitledWindow() const;
+    // Shows the exception being handled; only inside a catch.
+    void ShowCaughtException();
 
     QPointer<QWidget> m_mainForm;
     // The title while there is no main window to carry it.
