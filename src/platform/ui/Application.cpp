@@ -12,8 +12,9 @@
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -330,10 +331,20 @@ void TApplication::Terminate()
     Q_EMIT Terminating();
     // quit() would first ask every window to close, and a main window that
     // hides to the tray instead would keep the program running.
-    if (m_running)
+    if (m_running) {
         exit(0);
-    else
-        m_terminatedBeforeRun = true;
+        return;
+    }
+    m_terminatedBeforeRun = true;
+    // A box of the start waits in an event loop of its own: exit() ends it,
+    // and any loop opened after it returns at once.
+    if (thread()->loopLevel() > 0)
+        exit(0);
+}
+
+bool TApplication::EndingBeforeRun() const
+{
+    return m_terminatedBeforeRun;
 }
 
 namespace {

@@ -85,9 +85,13 @@ public:
     // before it (an ending signal during the start).
     int Run();
     // Ends the loop of Run (and any loop of a modal dialog running in it) once
-    // control returns to it, without asking the windows to close; outside Run
-    // it raises Terminating and leaves the next Run to end at once.
+    // control returns to it, without asking the windows to close. Outside Run
+    // it raises Terminating, ends a box's loop that runs and leaves the next
+    // Run to end at once.
     void Terminate();
+    // True from a Terminate before Run until that Run: the program is on its
+    // way out, and no box waits for an answer.
+    bool EndingBeforeRun() const;
 
 Q_SIGNALS:
     void Terminating();
