@@ -165,8 +165,10 @@ void TForm1::ShowBeforeOtherForms()
 void TForm1::OtherFormsMade()
 {
     m_otherFormsPending = false;
+    // Held back from the show event, the show work still fails as a handler
+    // does: its error is shown and the start goes on.
     if (std::exchange(m_showWorkHeld, false))
-        FormShow();
+        Application->RunHandler([this] { FormShow(); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

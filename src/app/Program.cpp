@@ -57,6 +57,21 @@ void CreateHiddenForms()
 
 } // namespace
 
+void StartForms()
+{
+    // The main window is up and drawn first. The capture devices, which the
+    // hidden windows and the window's show work wait for, are listed only
+    // then: GStreamer loading its plugins beside the window's creation held
+    // the window up (both take the dynamic loader's lock).
+    CreateForm(Form1);
+    Form1->PlaceOnFirstShow();
+    Form1->ShowBeforeOtherForms();
+    Application->WaitUntilDrawn(Form1, kFirstDrawBudgetMs);
+    TVideoGrabber::StartDeviceListing();
+    CreateHiddenForms();
+    Form1->OtherFormsMade();
+}
+
 void CreateForms()
 {
     CreateForm(Form1);
@@ -90,17 +105,7 @@ int WinMain(int argc, char **argv)
     application.RunAhead(DecodePictures);
     application.setQuitOnLastWindowClosed(false);
     try {
-        // The main window is up and drawn first. The capture devices, which
-        // the hidden windows and the window's show work wait for, are listed
-        // only then: GStreamer loading its plugins beside the window's
-        // creation held the window up (both take the dynamic loader's lock).
-        CreateForm(Form1);
-        Form1->PlaceOnFirstShow();
-        Form1->ShowBeforeOtherForms();
-        application.WaitUntilDrawn(Form1, kFirstDrawBudgetMs);
-        TVideoGrabber::StartDeviceListing();
-        CreateHiddenForms();
-        Form1->OtherFormsMade();
+        StartForms();
         application.Run();
     } catch (const Exception &exception) {
         application.ShowException(exception);

@@ -1,5 +1,8 @@
 #pragma once
 
+// The start of the program up to its event loop: every window made, the main
+// window shown and drawn before the others are made, then its show work done.
+void StartForms();
 // Creates every window of the program, in the order the windows rely on: the
 // main window, then the hidden ones.
 void CreateForms();

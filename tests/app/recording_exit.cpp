@@ -1,13 +1,19 @@
 // The program itself, with one addition for the test: once its main window is
 // up, the main window's capture component records the test camera and
 // microphone into the file named by PELORIN_TEST_RECORDING and writes
-// "recording" to standard output.
+// "recording" to standard output. Each message box writes "box: " and its text
+// there as it opens, and waits like the program's own. PELORIN_TEST_PROGRAM_FOLDER,
+// when set, is its program folder (the hook library and the settings files are
+// looked for there).
 
 #include "app/Program.h"
 #include "app/Unit1.h"
 #include "platform/capture/CaptureTestSupport.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,11 +36,23 @@ void StartRecordingOnceTheWindowIsUp()
     });
 }
 
+void TellBoxes()
+{
+    SetMessageBoxResponder([](const MessageBoxRequest &request) {
+        std::printf("box: %s\n", qPrintable(request.text));
+        std::fflush(stdout);
+        QMessageBox box(QMessageBox::NoIcon, request.caption, request.text, QMessageBox::Ok);
+        return box.exec() == QMessageBox::Ok ? int(IDOK) : int(IDCANCEL);
+    });
+}
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(StartRecordingOnceTheWindowIsUp)
+Q_COREAPP_STARTUP_FUNCTION(TellBoxes)
 
 int main(int argc, char **argv)
 {
+    TApplication::SetProgramFolder(qEnvironmentVariable("PELORIN_TEST_PROGRAM_FOLDER"));
     return WinMain(argc, argv);
 }

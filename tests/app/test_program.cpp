@@ -40,6 +40,36 @@ private:
     QByteArray m_previous;
 };
 
+// A program folder as the program is shipped: the hook library and the
+// HotKey.ini that gives the four actions their keys, so the hook runs.
+class ShippedProgramFolder
+{
+public:
+    ShippedProgramFolder()
+    {
+        const QString shipped = QStringLiteral(PELORIN_PROGRAM_FOLDER);
+        m_ready = QFile::link(shipped + QStringLiteral("/libqHook.so"), m_folder.filePath(QStringLiteral("libqHook.so")))
+                  && QFile::copy(shipped + QStringLiteral("/HotKey.ini"), m_folder.filePath(QStringLiteral("HotKey.ini")));
+    }
+    bool IsReady() const { return m_ready; }
+    bool Write(const QString &name, const QByteArray &contents)
+    {
+        QFile file(m_folder.filePath(name));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+    }
+    QString Path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_ready = false;
+};
+
+bool HasLoaded(const QProcess &process, const QByteArray &library)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
 bool EndedWithZero(QProcess &process)
 {
     return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
@@ -168,23 +198,51 @@ private Q_SLOTS:
 
     void recordingSurvivesTheEndOfTheProgram_data()
     {
-        QTest::addColumn<bool>("displayLost");
-        QTest::newRow("SIGTERM") << false;
-        QTest::newRow("X server killed") << true;
+        // An ending signal, or 0 for the X server killed under the program.
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<QString>("fileName");
+        // A settings file written into the program folder, and the box it
+        // raises at the start, open when the program is asked to end.
+        QTest::addColumn<QString>("settingsFile");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("box");
+
+        const QString avi = QStringLiteral("Videoclip1.avi");
+        QTest::newRow("SIGTERM") << SIGTERM << avi << QString() << QByteArray() << QString();
+        QTest::newRow("X server killed, AVI") << 0 << avi << QString() << QByteArray() << QString();
+        QTest::newRow("X server killed, WMV") << 0 << QStringLiteral("Videoclip1.wmv") << QString() << QByteArray()
+                                              << QString();
+        QTest::newRow("SIGTERM under the Config.ini box")
+            << SIGTERM << avi << QStringLiteral("Config.ini") << QByteArray("[audio]\ncapture=1\n[Other]\nDevice=abc\n")
+            << QStringLiteral("'abc' is not a valid integer value");
+        QTest::newRow("SIGHUP under the HotKey.ini box")
+            << SIGHUP << avi << QStringLiteral("HotKey.ini") << QByteArray("[HotKey]\nCount=4\nHotKey0=x\nCASKey0=Ctrl\n")
+            << QStringLiteral("'Ctrl' is not a valid integer value");
     }
 
-    // The main window's capture component records while the program gets
-    // SIGTERM, or while its X server dies under its window, the picture's own
-    // connection and the hook's: the file plays to that moment.
+    // The main window's capture component records while the program gets an
+    // ending signal, also under a box of its start, or while its X server dies
+    // under its window, the picture's own connection and the hook's: the file
+    // plays to that moment, and the program ends as it always does.
     void recordingSurvivesTheEndOfTheProgram()
     {
-        QFETCH(bool, displayLost);
+        QFETCH(int, ending);
+        QFETCH(QString, fileName);
+        QFETCH(QString, settingsFile);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, box);
+        const bool displayLost = ending == 0;
         const OwnRuntimeFolder runtime;
+        ShippedProgramFolder programFolder;
+        QVERIFY(programFolder.IsReady());
+        if (!settingsFile.isEmpty())
+            QVERIFY(programFolder.Write(settingsFile, settings));
         QTemporaryDir files;
-        const QString path = files.filePath(QStringLiteral("Videoclip1.avi"));
+        const QString path = files.filePath(fileName);
         QProcessEnvironment environment = ProgramEnvironment();
         environment.insert(QStringLiteral("PELORIN_TEST_RECORDING"), path);
         environment.insert(QStringLiteral("PELORIN_TEST_DEVICES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("PELORIN_TEST_PROGRAM_FOLDER"), programFolder.Path());
         QProcess server;
         if (displayLost) {
             server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
@@ -202,18 +260,24 @@ private Q_SLOTS:
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains('\n'), 20000);
         QCOMPARE(output, QByteArray("recording\n"));
-
         QElapsedTimer recorded;
         recorded.start();
+        if (box.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(HasLoaded(program, "libqHook.so"), 10000);
+        } else {
+            const QByteArray boxLine = "box: " + box.toUtf8() + '\n';
+            QTRY_COMPARE_WITH_TIMEOUT(output += program.readAllStandardOutput(), "recording\n" + boxLine, 20000);
+        }
         RunFor(3000);
         const double seconds = recorded.elapsed() / 1000.0;
         if (displayLost) {
             server.kill();
             QVERIFY(server.waitForFinished(10000));
         } else {
-            QVERIFY(::kill(pid_t(program.processId()), SIGTERM) == 0);
+            QVERIFY(::kill(pid_t(program.processId()), ending) == 0);
         }
         QVERIFY2(EndedWithZero(program), qPrintable(program.readAllStandardError()));
+        QVERIFY(!QFile::exists(WindowClassSocketPath(kClassName)));
 
         // Up to the end at least; finishing may add a little. A file left
         // unfinished reads about 0.6 s short, and ffprobe finds no duration in it.

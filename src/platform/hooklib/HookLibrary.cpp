@@ -122,6 +122,12 @@ public:
         std::lock_guard lock(m_startStop);
         if (!m_thread.joinable())
             return;
+        // Only an exit() on the record thread itself (from a handler the host
+        // installed) gets here from that thread, which cannot wait for its own end.
+        if (m_thread.get_id() == std::this_thread::get_id()) {
+            m_thread.detach();
+            return;
+        }
         const char wake = 0;
         [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &wake, 1);
         m_thread.join();

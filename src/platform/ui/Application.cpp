@@ -12,8 +12,9 @@
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -21,6 +22,7 @@
 #include <X11/Xlib.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -35,15 +37,34 @@ namespace {
 constexpr std::array kEndingSignalNumbers = {SIGTERM, SIGINT, SIGHUP};
 
 // The write end of the signal socket pair; the handler may only make system
-// calls that are safe in a signal handler.
-int g_signalWriteEnd = -1;
+// calls that are safe in a signal handler. Xlib's handler of a lost connection
+// writes to it from other threads too.
+std::atomic<int> g_signalWriteEnd = -1;
 
 void ForwardSignal(int number)
 {
     const int savedErrno = errno;
     const char byte = static_cast<char>(number);
-    [[maybe_unused]] const ssize_t written = ::write(g_signalWriteEnd, &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalWriteEnd.load(), &byte, 1);
     errno = savedErrno;
+}
+
+// Xlib hands the loss of any connection of the process to one handler, on the
+// thread that noticed it, and both its own handler and Qt's end the process
+// there and then: from the hook library's thread that meant exit() with the GUI
+// thread still running and the recording unfinished. These two return instead;
+// every connection the program opens has an exit handler of its own that lets
+// Xlib go on, and the connection's owner stops using it.
+int EndOnLostDisplay(Display *)
+{
+    ForwardSignal(SIGHUP);
+    return 0;
+}
+
+// Windows that are not on X outlive the X server: only the connection ends.
+int KeepOnLostDisplay(Display *)
+{
+    return 0;
 }
 
 QWidget *FirstMainWindow()
@@ -106,12 +127,13 @@ private:
     std::array<struct sigaction, kEndingSignalNumbers.size()> m_previousActions = {};
 };
 
-// The X server going away (a session that crashed or was ended). Xlib would end
-// the process from whichever thread noticed, and Qt ends it from inside its event
-// handling, both with a running recording left unfinished. A source of the event
-// loop that comes before Qt's own sees the hang-up first and ends the program as
-// an ending signal does; Xlib is told not to exit for the toolkit's connection,
-// which is closed once more on the way out.
+// The X server going away (a session that crashed or was ended). Qt ends the
+// process from inside its event handling, with a running recording left
+// unfinished. A source of the event loop that comes before Qt's own sees the
+// hang-up first and ends the program as an ending signal does; a connection of
+// another thread that notices first asks for the same through the handler
+// above. Xlib is told not to exit for the toolkit's connection, which is closed
+// once more on the way out.
 class DisplayWatch
 {
 public:
@@ -119,6 +141,7 @@ public:
     {
         const auto *x11 = application->nativeInterface<QNativeInterface::QX11Application>();
         Display *display = x11 ? x11->display() : nullptr;
+        XSetIOErrorHandler(display ? &EndOnLostDisplay : &KeepOnLostDisplay);
         if (!display)
             return;
         XSetIOErrorExitHandler(display, [](Display *, void *) {}, nullptr);
@@ -180,13 +203,31 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     }
     try {
         return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowCaughtException();
+    }
+    return true;
+}
+
+void TApplication::RunHandler(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowCaughtException();
+    }
+}
+
+void TApplication::ShowCaughtException()
+{
+    try {
+        throw;
     } catch (const Exception &exception) {
         ShowException(exception);
     } catch (...) {
         // Anything not of the framework's class is shown with an empty text.
         ShowException(QString());
     }
-    return true;
 }
 
 QWidget *TApplication::TitledWindow() const
@@ -290,10 +331,20 @@ void TApplication::Terminate()
     Q_EMIT Terminating();
     // quit() would first ask every window to close, and a main window that
     // hides to the tray instead would keep the program running.
-    if (m_running)
+    if (m_running) {
         exit(0);
-    else
-        m_terminatedBeforeRun = true;
+        return;
+    }
+    m_terminatedBeforeRun = true;
+    // A box of the start waits in an event loop of its own: exit() ends it,
+    // and any loop opened after it returns at once.
+    if (thread()->loopLevel() > 0)
+        exit(0);
+}
+
+bool TApplication::EndingBeforeRun() const
+{
+    return m_terminatedBeforeRun;
 }
 
 namespace {

@@ -29,6 +29,9 @@ public:
     ~TApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
+    // Runs `handler` as event delivery runs one: what it throws is shown the
+    // same way, and the caller goes on.
+    void RunHandler(const std::function<void()> &handler);
 
     // The taskbar button's text. A Linux taskbar shows the window's own
     // title, so this is the main window's title; Qt's application display name
@@ -82,15 +85,21 @@ public:
     // before it (an ending signal during the start).
     int Run();
     // Ends the loop of Run (and any loop of a modal dialog running in it) once
-    // control returns to it, without asking the windows to close; outside Run
-    // it raises Terminating and leaves the next Run to end at once.
+    // control returns to it, without asking the windows to close. Outside Run
+    // it raises Terminating, ends a box's loop that runs and leaves the next
+    // Run to end at once.
     void Terminate();
+    // True from a Terminate before Run until that Run: the program is on its
+    // way out, and no box waits for an answer.
+    bool EndingBeforeRun() const;
 
 Q_SIGNALS:
     void Terminating();
 
 private:
     QWidget *TitledWindow() const;
+    // Shows the exception being handled; only inside a catch.
+    void ShowCaughtException();
 
     QPointer<QWidget> m_mainForm;
     // The title while there is no main window to carry it.

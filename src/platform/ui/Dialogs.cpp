@@ -72,6 +72,9 @@ int Ask(MessageBoxRequest::Kind kind, const QString &text, const QString &captio
 {
     if (Responder())
         return Responder()(MessageBoxRequest{kind, text, caption, flags});
+    // An ending signal during the start: nobody is to be waited for.
+    if (Application && Application->EndingBeforeRun())
+        return IDCANCEL;
     return ShowBox(text, caption, flags);
 }
 

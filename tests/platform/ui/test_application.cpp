@@ -201,6 +201,26 @@ private Q_SLOTS:
         QCOMPARE(Application->Run(), 2);
     }
 
+    // A box that the start asks for after an ending signal was taken does not
+    // wait for anyone: the program is on its way out.
+    void terminateBeforeRunLeavesLaterBoxesUnshown()
+    {
+        SetMessageBoxResponder({});
+        Application->Terminate();
+        bool shown = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&shown] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                shown = true;
+                box->close();
+            }
+        });
+        closer.start(0);
+        QCOMPARE(MessageBox(QStringLiteral("Schedule is running."), QStringLiteral("Note"), MB_OKCANCEL), int(IDCANCEL));
+        QVERIFY(!shown);
+        QCOMPARE(Application->Run(), 0);
+    }
+
     void programFolderHasNoTrailingSlash()
     {
         const QString folder = TApplication::ProgramFolder();
