@@ -70,6 +70,9 @@ void TForm1::VideoGrabber1DeviceLost()
     // The component has ended the recording where the device was lost; its clock stops there.
     if (!CurrentRecordingFile.isEmpty())
         Timer5->stop();
+    // This message tells of a lost sound device too: the level meter need not.
+    if (VideoGrabber1->AudioDeviceLost())
+        m_soundDeviceLoss = SoundDeviceLoss::Told;
     if (MessageBox(QStringLiteral("Device is lost.\n\nPlease Check your Webcam."), QStringLiteral("Note"), MB_OK) == 0)
         return;
     if (!CurrentRecordingFile.isEmpty())

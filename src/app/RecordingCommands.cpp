@@ -51,14 +51,6 @@ QString ElapsedText(TDateTime elapsed)
     return FormatDuration(int(std::llround(elapsed * 86400000) / 1000));
 }
 
-// Named as the Settings dialog shows it.
-QString SoundDeviceLostText()
-{
-    return QStringLiteral("The sound device \"%1\" is not there any more.\n\n"
-                          "Please plug it in again, or choose another one in the Settings.")
-        .arg(SettingForm->cboAudioDevices->currentText());
-}
-
 int FindRow(const TListView &list, int column, const QString &text)
 {
     for (int row = 0; row < list.Count(); ++row) {

@@ -232,6 +232,14 @@ private:
     // The recording's start as date and time, so the elapsed time holds past midnight.
     TDateTime m_recordingStartedAt = 0;
 
+    // The message for a chosen sound device that has gone, named as the
+    // Settings dialog shows it.
+    QString SoundDeviceLostText() const;
+    // Whether the level meter's sound device is gone, and the user told so.
+    enum class SoundDeviceLoss { None, Seen, Told };
+    void TellOfLostSoundDevice(bool lost);
+    SoundDeviceLoss m_soundDeviceLoss = SoundDeviceLoss::None;
+
 public:
 
     // Help and About

@@ -12,6 +12,7 @@
 
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/soundlib/TBassRecord.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/views/ImageList.h"
 #include "settings/SettingUnit.h"
 
@@ -100,6 +101,29 @@ void TForm1::Timer4Timer()
         Timer4->stop();
     ProgressBar1->setValue(std::clamp(level, ProgressBar1->minimum(), ProgressBar1->maximum()));
     SettingForm->ProgressBar1->setValue(ProgressBar1->value());
+    if (monitor->Ready)
+        TellOfLostSoundDevice(monitor->InputLost());
+}
+
+QString TForm1::SoundDeviceLostText() const
+{
+    return QStringLiteral("The sound device \"%1\" is not there any more.\n\n"
+                          "Please plug it in again, or choose another one in the Settings.")
+        .arg(SettingForm->cboAudioDevices->currentText());
+}
+
+// Told once a loss, and only from the second tick that misses the device: a
+// connected camera recording from it reports the same loss itself, at once.
+void TForm1::TellOfLostSoundDevice(bool lost)
+{
+    if (!lost) {
+        m_soundDeviceLoss = SoundDeviceLoss::None;
+    } else if (m_soundDeviceLoss == SoundDeviceLoss::None) {
+        m_soundDeviceLoss = SoundDeviceLoss::Seen;
+    } else if (m_soundDeviceLoss == SoundDeviceLoss::Seen) {
+        m_soundDeviceLoss = SoundDeviceLoss::Told;
+        ShowMessage(SoundDeviceLostText());
+    }
 }
 
 void TForm1::CheckBox1Click()

@@ -113,6 +113,10 @@ bool CaptureGraph::BuildAudio(const GraphSettings &settings)
                           {&m_panorama, "audiopanorama"}, {&convertAgain, "audioconvert"}, {&m_audioTee, "tee"}}))
         return false;
     g_object_set(m_audioTee.get(), "allow-not-linked", TRUE, nullptr);
+    // Balance turns the far side down and leaves the near one as it is. The
+    // element's default mixes the far side into the near one, which then peaks
+    // up to 6 dB louder and clips.
+    gst_util_set_object_arg(G_OBJECT(m_panorama.get()), "method", "simple");
     GstPadPtr teeInput(gst_element_get_static_pad(m_audioTee.get(), "sink"));
     BundleIntoListsWhenAsked(teeInput.get());
     return AddAndLink(GST_BIN(m_pipeline.get()), {m_audioSource.get(), convert.get(), resample.get(), m_volume.get(),

@@ -26,8 +26,18 @@ struct Peaks
     std::atomic<gint64> takenAtUs{0};
 };
 
+// A capture keeps to the device it was started on, by its identity: while the
+// device is gone it runs nothing, and when it is plugged in again it records
+// from it once more.
 struct LevelCapture
 {
+    const void *listedDevice = nullptr;
+    int input = 0;
+    int frequency = 0;
+    int channels = 0;
+    bool stopped = false;
+    // The device the pipeline records from; null while the listed one is gone.
+    const void *openedDevice = nullptr;
     GstElementPtr pipeline;
     std::shared_ptr<Peaks> peaks;
 };
@@ -147,30 +157,83 @@ int SetCaptureInput(int input, unsigned, float)
     return 1;
 }
 
+void CloseLevelPipeline(LevelCapture &levelCapture)
+{
+    if (levelCapture.pipeline)
+        gst_element_set_state(levelCapture.pipeline.get(), GST_STATE_NULL);
+    levelCapture.pipeline.reset();
+    levelCapture.peaks.reset();
+    levelCapture.openedDevice = nullptr;
+}
+
+// Keeps the capture on its device as it is there now: closed while it is gone,
+// opened again once it is back. False when it is there but cannot be recorded.
+bool FollowDevice(LevelCapture &levelCapture)
+{
+    capture::DeviceCatalog &catalog = capture::DeviceCatalog::Instance();
+    const void *present = levelCapture.stopped ? nullptr : catalog.PresentAudioDevice(levelCapture.listedDevice);
+    if (present && present == levelCapture.openedDevice)
+        return levelCapture.pipeline != nullptr;
+    CloseLevelPipeline(levelCapture);
+    if (!present)
+        return true;
+    levelCapture.openedDevice = present;
+    auto peaks = std::make_shared<Peaks>();
+    GstElementPtr source =
+        catalog.MakeAudioSource(catalog.AudioDeviceIndex(levelCapture.listedDevice), levelCapture.input);
+    GstElementPtr pipeline =
+        MakeLevelPipeline(std::move(source), levelCapture.frequency, levelCapture.channels, peaks);
+    if (!pipeline)
+        return false;
+    if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        return false;
+    }
+    levelCapture.pipeline = std::move(pipeline);
+    levelCapture.peaks = std::move(peaks);
+    return true;
+}
+
+LevelCapture *FindCapture(quint32 handle)
+{
+    const auto found = State().captures.find(handle);
+    return found != State().captures.end() ? &found->second : nullptr;
+}
+
+// A removed device is let go at once, not at the next query: the sound server
+// would otherwise move its stream to another device meanwhile.
+void WatchRemovedDevices()
+{
+    static const QMetaObject::Connection watch =
+        QObject::connect(&capture::DeviceCatalog::Instance(), &capture::DeviceCatalog::DeviceRemoved, [] {
+            for (auto &entry : State().captures)
+                FollowDevice(entry.second);
+        });
+}
+
 quint32 StartCapture(int frequency, int channels, unsigned, void *, void *)
 {
     LibraryState &state = State();
-    auto peaks = std::make_shared<Peaks>();
-    GstElementPtr pipeline = MakeLevelPipeline(
-        capture::DeviceCatalog::Instance().MakeAudioSource(state.selectedCapture, state.selectedInput), frequency,
-        channels, peaks);
-    if (!pipeline)
+    LevelCapture levelCapture;
+    levelCapture.listedDevice = capture::DeviceCatalog::Instance().AudioDeviceKey(state.selectedCapture);
+    // With no input chosen the device is heard on its first one, as it is recorded.
+    levelCapture.input = std::max(state.selectedInput, 0);
+    levelCapture.frequency = frequency;
+    levelCapture.channels = channels;
+    if (!levelCapture.listedDevice || !FollowDevice(levelCapture))
         return 0;
-    if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-        return 0;
-    }
+    WatchRemovedDevices();
     const quint32 handle = state.nextHandle++;
-    state.captures.emplace(handle, LevelCapture{std::move(pipeline), std::move(peaks)});
+    state.captures.emplace(handle, std::move(levelCapture));
     return handle;
 }
 
 quint32 ChannelLevel(quint32 handle)
 {
-    const auto found = State().captures.find(handle);
-    if (found == State().captures.end())
+    LevelCapture *levelCapture = FindCapture(handle);
+    if (!levelCapture || !FollowDevice(*levelCapture) || !levelCapture->peaks)
         return 0;
-    const Peaks &peaks = *found->second.peaks;
+    const Peaks &peaks = *levelCapture->peaks;
     if (g_get_monotonic_time() - peaks.takenAtUs.load() > kStalePeaksUs)
         return 0;
     return peaks.packed.load();
@@ -178,11 +241,21 @@ quint32 ChannelLevel(quint32 handle)
 
 int StopChannel(quint32 handle)
 {
-    const auto found = State().captures.find(handle);
-    if (found == State().captures.end())
+    LevelCapture *levelCapture = FindCapture(handle);
+    if (!levelCapture)
         return 0;
-    gst_element_set_state(found->second.pipeline.get(), GST_STATE_NULL);
+    levelCapture->stopped = true;
+    CloseLevelPipeline(*levelCapture);
     return 1;
+}
+
+int CaptureDeviceLost(quint32 handle)
+{
+    LevelCapture *levelCapture = FindCapture(handle);
+    if (!levelCapture || levelCapture->stopped)
+        return 0;
+    FollowDevice(*levelCapture);
+    return levelCapture->openedDevice ? 0 : 1;
 }
 
 int CloseCapture()
@@ -193,11 +266,11 @@ int CloseCapture()
 
 int FreeChannel(quint32 handle)
 {
-    const auto found = State().captures.find(handle);
-    if (found == State().captures.end())
+    LevelCapture *capture = FindCapture(handle);
+    if (!capture)
         return 0;
-    gst_element_set_state(found->second.pipeline.get(), GST_STATE_NULL);
-    State().captures.erase(found);
+    CloseLevelPipeline(*capture);
+    State().captures.erase(handle);
     return 1;
 }
 
@@ -219,7 +292,7 @@ const SoundLibrary &GStreamerSoundLibrary()
 {
     static const SoundLibrary library{OpenDevice,   OpenCapture,  SelectCapture, SetCaptureInput,
                                       StartCapture, ChannelLevel, StopChannel,   CloseCapture,
-                                      FreeChannel,  CloseDevice};
+                                      FreeChannel,  CloseDevice,  CaptureDeviceLost};
     return library;
 }
 

@@ -28,6 +28,10 @@ struct SoundLibrary
     int (*BassCloseCapture)();
     int (*BassFreeChannel)(quint32 handle);
     int (*BassCloseDevice)();
+    // Nonzero while the device the capture was started on has gone and is not
+    // back. Meanwhile the capture gives no sound; it takes the device up again
+    // once it is plugged in again. A capture is never moved to another device.
+    int (*BassCaptureDeviceLost)(quint32 handle);
 };
 
 // The library on GStreamer.

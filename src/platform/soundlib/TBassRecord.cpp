@@ -69,3 +69,8 @@ int TBassRecord::GetLevel()
     // In whole percent first, so that 99 % of a full meter is 99, not 98.99...
     return int(jitterPercent * meter / 100);
 }
+
+bool TBassRecord::InputLost()
+{
+    return LevelCaptureHandle != 0 && Bass().BassCaptureDeviceLost(LevelCaptureHandle) != 0;
+}

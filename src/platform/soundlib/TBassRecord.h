@@ -20,6 +20,9 @@ public:
     void SetGain(int percent);
     // The current meter value, with a jitter of 90 to 99 percent.
     int GetLevel();
+    // The chosen input's device has gone and is not back: the meter reads 0
+    // until it is plugged in again, and never another device meanwhile.
+    bool InputLost();
 
     bool Ready = false;
     float Gain = 0.8f;

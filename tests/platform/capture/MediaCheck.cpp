@@ -100,9 +100,11 @@ QString AllOutput(const QString &program, const QStringList &arguments, int time
     return QString::fromUtf8(process.readAll());
 }
 
-double LoudestSound(const QString &path, bool rightOnly)
+double LoudestSound(const QString &path, Channels channels)
 {
-    const QString filter = rightOnly ? QStringLiteral("pan=mono|c0=c1,volumedetect") : QStringLiteral("volumedetect");
+    QString filter = QStringLiteral("volumedetect");
+    if (channels != Channels::Both)
+        filter.prepend(channels == Channels::Left ? QStringLiteral("pan=mono|c0=c0,") : QStringLiteral("pan=mono|c0=c1,"));
     const QString output = AllOutput(QStringLiteral("ffmpeg"),
                                      {QStringLiteral("-i"), path, QStringLiteral("-vn"), QStringLiteral("-af"), filter,
                                       QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});

@@ -30,9 +30,11 @@ bool Run(const QString &program, const QStringList &arguments, QString *output =
 // Everything a program writes, standard error included.
 QString AllOutput(const QString &program, const QStringList &arguments, int timeoutMs = 60000);
 
-// The loudest sample of the sound track (or of its right channel) in dB by ffmpeg;
-// −1000 for silence, 1000 when there is no sound to measure.
-double LoudestSound(const QString &path, bool rightOnly = false);
+enum class Channels { Both, Left, Right };
+
+// The loudest sample of the sound track (or of one of its channels) in dB by
+// ffmpeg; −1000 for silence, 1000 when there is no sound to measure.
+double LoudestSound(const QString &path, Channels channels = Channels::Both);
 
 // Index of a line in a newline-separated list, −1 when absent.
 int IndexOfLine(const QString &lines, const QString &line);

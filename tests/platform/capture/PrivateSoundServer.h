@@ -42,6 +42,29 @@ public:
 
     static bool Pactl(const QStringList &arguments) { return MediaCheck::Run(QStringLiteral("pactl"), arguments); }
 
+    // A sine of 1 kHz at half of full scale, played into the sink until the
+    // process is stopped.
+    static void PlayTone(QProcess &tone, const QString &sink)
+    {
+        tone.start(QStringLiteral("gst-launch-1.0"),
+                   {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"),
+                    QStringLiteral("freq=1000"), QStringLiteral("volume=0.5"), QStringLiteral("!"),
+                    QStringLiteral("pulsesink"), QStringLiteral("device=") + sink});
+        QVERIFY(tone.waitForStarted());
+    }
+
+    // A null output described by its name, so that its monitor is listed as
+    // "Monitor of <name>"; the module's number, empty when it did not load.
+    static QString LoadNullSink(const QString &name)
+    {
+        QString module;
+        MediaCheck::Run(QStringLiteral("pactl"),
+                        {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                         QStringLiteral("sink_name=") + name, QStringLiteral("sink_properties=device.description=") + name},
+                        &module);
+        return module.trimmed();
+    }
+
     // Ends a process the test started: politely, then for sure.
     static void Stop(QProcess &process)
     {

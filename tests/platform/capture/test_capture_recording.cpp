@@ -11,9 +11,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using MediaCheck::Report;
 
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void ChosenSoundFormatReachesFile();
     void SoundFollowsInputLevelAndBalance_data();
     void SoundFollowsInputLevelAndBalance();
+    void BalanceLowersOnlyTheFarSide_data();
+    void BalanceLowersOnlyTheFarSide();
     void CompressorSettingTakesEffect();
     void RefusedFileGivesFalseAndNoFile_data();
     void RefusedFileGivesFalseAndNoFile();
@@ -331,8 +335,41 @@ void TestCaptureRecording::SoundFollowsInputLevelAndBalance()
     QVERIFY(RecordFor(*m_grabber, path, 1000));
     QFETCH(bool, rightOnly);
     QFETCH(bool, heard);
-    const double loudest = MediaCheck::LoudestSound(path, rightOnly);
+    const double loudest = MediaCheck::LoudestSound(path, rightOnly ? MediaCheck::Channels::Right : MediaCheck::Channels::Both);
     QVERIFY2(heard ? loudest > -12 && loudest <= 0 : loudest < -60, qPrintable(QString::number(loudest)));
+}
+
+// Each channel's peak against the test tone's own (a sine at half of full
+// scale): the near side keeps the tone as it is at balance 0, never louder,
+// and the far side is silent.
+void TestCaptureRecording::BalanceLowersOnlyTheFarSide_data()
+{
+    QTest::addColumn<int>("balance");
+    QTest::addColumn<bool>("leftHeard");
+    QTest::addColumn<bool>("rightHeard");
+    QTest::newRow("centre") << 0 << true << true;
+    QTest::newRow("fully left") << -32768 << true << false;
+    QTest::newRow("fully right") << 32767 << false << true;
+}
+
+void TestCaptureRecording::BalanceLowersOnlyTheFarSide()
+{
+    QFETCH(int, balance);
+    m_grabber->SetAudioCompressor(MediaCheck::IndexOfLine(m_grabber->AudioCompressors(), QStringLiteral("PCM")));
+    m_grabber->SetAudioInputBalance(balance);
+    const QString path = Path(QStringLiteral("balance %1.avi").arg(QTest::currentDataTag()));
+    QVERIFY(RecordFor(*m_grabber, path, 1000));
+    const double tonePeak = 20 * std::log10(0.5);
+    QFETCH(bool, leftHeard);
+    QFETCH(bool, rightHeard);
+    const std::pair<MediaCheck::Channels, bool> sides[] = {{MediaCheck::Channels::Left, leftHeard},
+                                                           {MediaCheck::Channels::Right, rightHeard}};
+    for (const auto &[channel, heard] : sides) {
+        const double peak = MediaCheck::LoudestSound(path, channel);
+        qInfo("%s: %s channel peaks at %.2f dBFS", QTest::currentDataTag(),
+              channel == MediaCheck::Channels::Left ? "left" : "right", peak);
+        QVERIFY2(heard ? qAbs(peak - tonePeak) <= 0.5 : peak < -60, qPrintable(QString::number(peak)));
+    }
 }
 
 void TestCaptureRecording::CompressorSettingTakesEffect()

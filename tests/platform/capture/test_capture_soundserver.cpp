@@ -32,7 +32,6 @@ private Q_SLOTS:
 private:
     QString Path(const QString &name) const { return m_folder.filePath(name); }
     bool Pactl(const QStringList &arguments) const;
-    QString LoadNullSink(const QString &name) const;
     void SelectServerSource(TVideoGrabber &grabber) const;
 
     QTemporaryDir m_folder;
@@ -46,17 +45,6 @@ const QString ServerSource = QStringLiteral("Monitor of Null Output");
 bool TestCaptureSoundServer::Pactl(const QStringList &arguments) const
 {
     return PrivateSoundServer::Pactl(arguments);
-}
-
-// The module's number, empty when it did not load.
-QString TestCaptureSoundServer::LoadNullSink(const QString &name) const
-{
-    QString module;
-    MediaCheck::Run(QStringLiteral("pactl"),
-                    {QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
-                     QStringLiteral("sink_properties=device.description=") + name},
-                    &module);
-    return module.trimmed();
 }
 
 void TestCaptureSoundServer::initTestCase()
@@ -152,9 +140,9 @@ void TestCaptureSoundServer::RemovedSourceIsLostDeviceAndComesBack()
 // index moves with it, and it is what the next recording records.
 void TestCaptureSoundServer::RunningGraphIsKnownByDeviceNotPosition()
 {
-    const QString firstModule = LoadNullSink(QStringLiteral("First"));
+    const QString firstModule = PrivateSoundServer::LoadNullSink(QStringLiteral("First"));
     QVERIFY(!firstModule.isEmpty());
-    const QString secondModule = LoadNullSink(QStringLiteral("Second"));
+    const QString secondModule = PrivateSoundServer::LoadNullSink(QStringLiteral("Second"));
     QVERIFY(!secondModule.isEmpty());
     const QString first = QStringLiteral("Monitor of First");
     const QString second = QStringLiteral("Monitor of Second");
@@ -185,7 +173,7 @@ void TestCaptureSoundServer::RunningGraphIsKnownByDeviceNotPosition()
 // Plugged in again, it is recorded from.
 void TestCaptureSoundServer::GoneDeviceIsRefusedUntilItComesBack()
 {
-    QString module = LoadNullSink(QStringLiteral("Third"));
+    QString module = PrivateSoundServer::LoadNullSink(QStringLiteral("Third"));
     QVERIFY(!module.isEmpty());
     const QString third = QStringLiteral("Monitor of Third");
     QTRY_VERIFY_WITH_TIMEOUT(m_grabber->AudioDevices().split(QLatin1Char('\n')).contains(third), 5000);
@@ -201,7 +189,7 @@ void TestCaptureSoundServer::GoneDeviceIsRefusedUntilItComesBack()
     QVERIFY(!m_grabber->StartRecording());
     QVERIFY(!QFile::exists(refused));
 
-    module = LoadNullSink(QStringLiteral("Third"));
+    module = PrivateSoundServer::LoadNullSink(QStringLiteral("Third"));
     QVERIFY(!module.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!m_grabber->AudioDeviceLost(), 5000);
     QCOMPARE(m_grabber->AudioDevice(), index);

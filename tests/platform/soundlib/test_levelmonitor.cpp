@@ -75,6 +75,10 @@ SoundLibrary RecorderLibrary()
             recorded.calls << QStringLiteral("CloseDevice");
             return 1;
         },
+        [](quint32 handle) {
+            recorded.calls << QStringLiteral("CaptureDeviceLost %1").arg(handle);
+            return 0;
+        },
     };
 }
 
@@ -120,9 +124,11 @@ private Q_SLOTS:
 
     void testMicrophoneToneAndSilence();
     void soundServerToneFollowsGainAndSilenceGivesZero();
+    void unpluggedDeviceReadsZeroUntilItComesBack();
 
 private:
     static int SteadyLevel(TBassRecord &monitor);
+    static int LoudestLevelFor(TBassRecord &monitor, int milliseconds);
 
     PrivateSoundServer m_server;
     QProcess m_tone;
@@ -292,11 +298,7 @@ void TestLevelMonitor::soundServerToneFollowsGainAndSilenceGivesZero()
     SetSoundLibrary(GStreamerSoundLibrary());
     const int serverSource = IndexOfAudioDevice(QStringLiteral("Monitor of Null Output"));
     QVERIFY(serverSource >= 0);
-    m_tone.start(QStringLiteral("gst-launch-1.0"),
-                 {QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("is-live=true"),
-                  QStringLiteral("freq=1000"), QStringLiteral("volume=0.5"), QStringLiteral("!"),
-                  QStringLiteral("pulsesink"), QStringLiteral("device=nullsink")});
-    QVERIFY(m_tone.waitForStarted());
+    PrivateSoundServer::PlayTone(m_tone, QStringLiteral("nullsink"));
 
     TBassRecord monitor(0);
     QVERIFY(monitor.Ready);
@@ -312,6 +314,54 @@ void TestLevelMonitor::soundServerToneFollowsGainAndSilenceGivesZero()
     PrivateSoundServer::Stop(m_tone);
     monitor.SetGain(100);
     QTRY_COMPARE_WITH_TIMEOUT(SteadyLevel(monitor), 0, 10000);
+}
+
+int TestLevelMonitor::LoudestLevelFor(TBassRecord &monitor, int milliseconds)
+{
+    int loudest = 0;
+    for (QDeadlineTimer end(milliseconds); !end.hasExpired();) {
+        QTest::qWait(20);
+        loudest = std::max(loudest, monitor.GetLevel());
+    }
+    return loudest;
+}
+
+// The server moves a stream whose source goes away to another source: here
+// the null output's monitor, which hears a tone. The meter must not follow it.
+// Plugged in again, the device is heard again, and only it.
+void TestLevelMonitor::unpluggedDeviceReadsZeroUntilItComesBack()
+{
+    SetSoundLibrary(GStreamerSoundLibrary());
+    PrivateSoundServer::PlayTone(m_tone, QStringLiteral("nullsink"));
+    QString module = PrivateSoundServer::LoadNullSink(QStringLiteral("Plugged"));
+    QVERIFY(!module.isEmpty());
+    const QString plugged = QStringLiteral("Monitor of Plugged");
+    QTRY_VERIFY_WITH_TIMEOUT(IndexOfAudioDevice(plugged) >= 0, 5000);
+    TBassRecord monitor(0);
+    monitor.SelectInput(IndexOfAudioDevice(plugged), 0);
+    monitor.SetGain(100);
+    QVERIFY(!monitor.InputLost());
+    QCOMPARE(LoudestLevelFor(monitor, 500), 0);
+
+    QVERIFY(PrivateSoundServer::Pactl({QStringLiteral("unload-module"), module}));
+    const int whileGone = LoudestLevelFor(monitor, 1500);
+    qInfo("meter while the device is gone: %d", whileGone);
+    QCOMPARE(whileGone, 0);
+    QVERIFY(monitor.InputLost());
+
+    module = PrivateSoundServer::LoadNullSink(QStringLiteral("Plugged"));
+    QVERIFY(!module.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor.InputLost(), 5000);
+    QProcess pluggedTone;
+    PrivateSoundServer::PlayTone(pluggedTone, QStringLiteral("Plugged"));
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.GetLevel() > 0, 10000);
+    const int back = SteadyLevel(monitor);
+    qInfo("meter with the device back and a tone played into it: %d", back);
+    QVERIFY2(back >= 40 && back <= 50, qPrintable(QString::number(back)));
+    PrivateSoundServer::Stop(pluggedTone);
+    QTRY_COMPARE_WITH_TIMEOUT(SteadyLevel(monitor), 0, 10000);
+    PrivateSoundServer::Stop(m_tone);
+    QVERIFY(PrivateSoundServer::Pactl({QStringLiteral("unload-module"), module}));
 }
 
 QTEST_MAIN(TestLevelMonitor)
