@@ -15,8 +15,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # package not there is installed.
 mkdir "$work/bin"
 cat >"$work/bin/dpkg-query" <<'EOF'
-#!/usr/bin/env bash
-package=${!#}
+#!/bin/sh
+for package; do :; done
 status=
 while read -r name rest; do
   [ "$name" = "$package" ] && status=$rest
@@ -31,7 +31,7 @@ EOF
 # $work/simulation-fails exists), and refuses a real install as apt does when
 # it would remove or change a held package.
 cat >"$work/bin/apt-get" <<'EOF'
-#!/usr/bin/env bash
+#!/bin/sh
 echo "$*" >>"$WORK/apt.log"
 case " $* " in
   *" update "*) exit 0 ;;
