@@ -17,8 +17,9 @@ build_packages=(
   libglib2.0-dev xdg-utils fonts-dejavu-core
 )
 
+# A package held at its version ("hold ok installed") is as installed as any.
 installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' ok installed$'
 }
 
 # The tests' private sound server installs beside the machine's own: where
@@ -52,12 +53,21 @@ sudo_prefix=()
 [ "$(id -u)" -ne 0 ] && sudo_prefix=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_prefix[@]}" apt-get update
-simulation=$(apt-get -s install --no-install-recommends "${missing[@]}")
-removed=$(awk '$1 == "Remv" { print $2 }' <<<"$simulation")
-if [ -n "$removed" ]; then
-  echo "Not installing: installing ${missing[*]} would remove these packages:" >&2
-  echo "$removed" | sed 's/^/  /' >&2
-  echo "Pelorin's set-up never removes a package. Nothing was installed." >&2
+# Our own refusals, before apt-get's: the real install below would only fail
+# with apt's words on a removal (--no-remove) or a held package (-y).
+refuse() {
+  echo "Not installing: $1" >&2
+  [ -z "${2:-}" ] || echo "$2" | sed 's/^/  /' >&2
+  echo "Pelorin's set-up never removes a package or changes a held one. Nothing was installed." >&2
   exit 1
-fi
+}
+simulation=$(apt-get -s install --no-install-recommends "${missing[@]}") \
+  || refuse "apt-get found no way to install ${missing[*]} (its reason is above)."
+# With APT::Get::Purge a removal is a "Purg" line.
+removed=$(awk '$1 == "Remv" || $1 == "Purg" { print $2 }' <<<"$simulation")
+[ -z "$removed" ] || refuse "installing ${missing[*]} would remove these packages:" "$removed"
+held=$(awk '/^The following held packages will be changed:/ { listing = 1; next }
+            listing && /^  / { for (i = 1; i <= NF; i++) print $i; next }
+            { listing = 0 }' <<<"$simulation")
+[ -z "$held" ] || refuse "installing ${missing[*]} would change these held packages:" "$held"
 "${sudo_prefix[@]}" apt-get install -y --no-remove --no-install-recommends "${missing[@]}"

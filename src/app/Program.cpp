@@ -100,6 +100,8 @@ int WinMain(int argc, char **argv)
     }
 
     TApplication application(argc, argv);
+    // Shells find the menu entry of our windows by this name (the app id on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.pelorin.Pelorin"));
     // A thread each, the font first: the first toolbar waits for it.
     application.RunAhead(ReadProgramFont);
     application.RunAhead(DecodePictures);

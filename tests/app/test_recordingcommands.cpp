@@ -41,6 +41,15 @@ bool Matches(const QString &text, const QString &pattern)
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
 }
 
+// A check helper's QVERIFY leaves only the helper: this leaves the test too, so
+// that a fault is reported once and not again by every check after it.
+#define STOP_IF_FAILED(check)              \
+    do {                                   \
+        check;                             \
+        if (QTest::currentTestFailed())    \
+            return;                        \
+    } while (false)
+
 // Every frame and every sample decodes, by two readers, and the picture lasts
 // about `seconds` with the sound beside it.
 void CheckPlays(const QString &path, double seconds, double tolerance)
@@ -203,12 +212,12 @@ private Q_SLOTS:
         Form1->Timer6->start();
         Form1->Stop1->trigger();
         QVERIFY2(m_window.boxes.isEmpty(), qPrintable(m_window.Texts().join(", ")));
-        CheckIdle();
-        CheckDoneRow(path);
+        STOP_IF_FAILED(CheckIdle());
+        STOP_IF_FAILED(CheckDoneRow(path));
         QCOMPARE(QStringList({Form1->StatusBar1->PanelText(0), Form1->StatusBar1->PanelText(1)}), statusTexts);
         QVERIFY(!Form1->ListView1CustomDrawItem(Form1->ListView1->Item(0)).isValid());
         // Two seconds of pictures; with the paused one it would be three.
-        CheckPlays(path, 2, 0.6);
+        STOP_IF_FAILED(CheckPlays(path, 2, 0.6));
     }
 
     void wmvPastMidnightAndBeyondADay()
@@ -234,12 +243,12 @@ private Q_SLOTS:
 
         RunFor(1000);
         Form1->ToolButton9->click();
-        CheckIdle();
-        CheckDoneRow(path);
+        STOP_IF_FAILED(CheckIdle());
+        STOP_IF_FAILED(CheckDoneRow(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(8), QByteArray::fromHex("3026b2758e66cf11")); // the ASF header object
-        CheckPlays(path, 1, 0.6);
+        STOP_IF_FAILED(CheckPlays(path, 1, 0.6));
         QCOMPARE(QFileInfo(folder + QStringLiteral("/Videoclip1.avi")).size(), qint64(15));
     }
 
@@ -254,8 +263,8 @@ private Q_SLOTS:
         QCOMPARE(VideoCounter, 5);
         RunFor(1000);
         Form1->ToolButton9->click();
-        CheckDoneRow(path);
-        CheckPlays(path, 1, 0.6);
+        STOP_IF_FAILED(CheckDoneRow(path));
+        STOP_IF_FAILED(CheckPlays(path, 1, 0.6));
         for (int i = 1; i <= 3; ++i)
             QCOMPARE(QFileInfo(folder + QStringLiteral("/Videoclip%1.avi").arg(i)).size(), qint64(15));
         // A later recording of the run goes on from the counter.
@@ -279,7 +288,7 @@ private Q_SLOTS:
         RunFor(500);
         Form1->ToolButton9->click();
         QCOMPARE(Form1->ListView1->Count(), 1);
-        CheckDoneRow(m_window.folder.filePath(QStringLiteral("deleted outside/Videoclip1.avi")));
+        STOP_IF_FAILED(CheckDoneRow(m_window.folder.filePath(QStringLiteral("deleted outside/Videoclip1.avi"))));
         QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("0 Images, 1 Videos"));
     }
 
@@ -315,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("2 Images, 3 Videos"));
         RunFor(500);
         Form1->ToolButton9->click();
-        CheckDoneRow(path);
+        STOP_IF_FAILED(CheckDoneRow(path));
         for (const QString &name : {QStringLiteral("Videoclip1.avi"), QStringLiteral("Videoclip2.avi")})
             QCOMPARE(QFileInfo(folder + QLatin1Char('/') + name).size(), qint64(15));
     }
@@ -349,8 +358,8 @@ private Q_SLOTS:
             QVERIFY(!Form1->ToolButton4->isEnabled());
         }
         QVERIFY(CurrentRecordingFile.isEmpty());
-        CheckDoneRow(path);
-        CheckPlays(path, 1, 0.6);
+        STOP_IF_FAILED(CheckDoneRow(path));
+        STOP_IF_FAILED(CheckPlays(path, 1, 0.6));
     }
 
     void cameraLostWhileRecording()
@@ -379,8 +388,8 @@ private Q_SLOTS:
         QVERIFY(CurrentRecordingFile.isEmpty());
         QVERIFY(!Form1->ToolButton4->isEnabled());
         QVERIFY(Form1->Image1->isVisible());
-        CheckDoneRow(path);
-        CheckPlays(path, 1.5, 0.6);
+        STOP_IF_FAILED(CheckDoneRow(path));
+        STOP_IF_FAILED(CheckPlays(path, 1.5, 0.6));
     }
 
     void saveFolderGoneWhileRecording_data()
@@ -410,9 +419,9 @@ private Q_SLOTS:
         QCOMPARE(m_window.boxes[0].kind, MessageBoxRequest::Kind::Message);
         QCOMPARE(m_window.boxes[0].caption, QStringLiteral("Pelorin"));
         QCOMPARE(Form1->ListView1->Count(), rows - 1);
-        CheckIdle();
+        STOP_IF_FAILED(CheckIdle());
         if (renamed)
-            CheckPlays(moved + QStringLiteral("/Videoclip1.avi"), 1.5, 0.6);
+            STOP_IF_FAILED(CheckPlays(moved + QStringLiteral("/Videoclip1.avi"), 1.5, 0.6));
     }
 
     void recordFromTheTrayWhileNotConnected()
@@ -427,8 +436,8 @@ private Q_SLOTS:
         RunFor(1000);
         Form1->Stop2->trigger();
         QVERIFY2(m_window.boxes.isEmpty(), qPrintable(m_window.Texts().join(", ")));
-        CheckDoneRow(CurrentRecordingFile.isEmpty() ? folder + QStringLiteral("/Videoclip1.avi") : QString());
-        CheckPlays(folder + QStringLiteral("/Videoclip1.avi"), 1, 0.6);
+        STOP_IF_FAILED(CheckDoneRow(CurrentRecordingFile.isEmpty() ? folder + QStringLiteral("/Videoclip1.avi") : QString()));
+        STOP_IF_FAILED(CheckPlays(folder + QStringLiteral("/Videoclip1.avi"), 1, 0.6));
         QCOMPARE(Form1->ToolButton1->text(), QStringLiteral("Connect"));
         QVERIFY(Form1->Record1->isEnabled());
         // The camera is not left running behind the idle picture.
@@ -469,9 +478,9 @@ private Q_SLOTS:
         Q_EMIT Form1->VideoGrabber1->RecordingFailed(QStringLiteral("No space left on device"));
         QCOMPARE(m_window.boxes.size(), 1);
         QVERIFY2(m_window.boxes[0].text.contains(QStringLiteral("No space left on device")), qPrintable(m_window.boxes[0].text));
-        CheckIdle();
-        CheckDoneRow(kept);
-        CheckPlays(kept, 1.5, 0.6);
+        STOP_IF_FAILED(CheckIdle());
+        STOP_IF_FAILED(CheckDoneRow(kept));
+        STOP_IF_FAILED(CheckPlays(kept, 1.5, 0.6));
 
         // A Stop that finds no file keeps no row for it and says so.
         m_window.boxes.clear();
@@ -483,7 +492,7 @@ private Q_SLOTS:
         Form1->ToolButton9->click();
         QCOMPARE(m_window.Texts(), QStringList{"Nothing could be recorded into Videoclip2.avi."});
         QCOMPARE(RowNamed(QStringLiteral("Videoclip2.avi")), -1);
-        CheckIdle();
+        STOP_IF_FAILED(CheckIdle());
 
         // A file left unfinished keeps its row, with its true size, but no "Done".
         m_window.boxes.clear();
@@ -498,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         QVERIFY2(SubItem(row, 1).startsWith(QStringLiteral("3072")), qPrintable(SubItem(row, 1)));
         QCOMPARE(SubItem(row, 3), QString());
-        CheckIdle();
+        STOP_IF_FAILED(CheckIdle());
     }
 };
 

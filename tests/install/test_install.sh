@@ -79,5 +79,24 @@ wait "$program" || status=$?
 program=
 [ "$status" -eq 0 ] || fail "the installed command ended with $status after SIGTERM"
 
+# The installed command's window on an X server: its class is the one the
+# menu entry names, so that a task switcher shows the entry's name and icon.
+window_class=$(HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+  PELORIN_TEST_DEVICES=1 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    "$1" &
+    program=$!
+    for _ in $(seq 200); do
+      window=$(xdotool search --pid "$program" --onlyvisible 2>/dev/null | head -n 1)
+      [ -n "$window" ] && break
+      sleep 0.1
+    done
+    [ -n "$window" ] && xprop -id "$window" WM_CLASS
+    kill -TERM "$program"
+    wait "$program"' _ "$prefix/bin/pelorin" 2>/dev/null) || true
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ -n "$entry_class" ] || fail "$entry names no StartupWMClass"
+[ "$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$window_class")" = "$entry_class" ] \
+  || fail "the window's class ($window_class) is not the entry's StartupWMClass ($entry_class)"
+
 echo "$failures failures"
 [ "$failures" -eq 0 ]

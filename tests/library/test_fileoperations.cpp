@@ -12,8 +12,17 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <filesystem>
 
 namespace {
+
+// Removes a folder and all it holds, names that are no UTF-8 too: QDir, and so
+// QTemporaryDir, cannot name those to remove them.
+void RemoveFolder(const QString &path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ignored);
+}
 
 // Each way the user reaches a command, and what the command hands on.
 enum class Effect { Open, OpenWith, OpenFolder, Trash, SaveDialog, Mail };
@@ -176,6 +185,9 @@ private Q_SLOTS:
         m_form.reset();
         CurrentRecordingFile.clear();
         QFile::remove(ConfigPath());
+        if (m_home)
+            RemoveFolder(m_home->path());
+        RemoveFolder(m_dataHome.filePath(QStringLiteral("data")));
     }
 
     void clickEnablesTheSideButtonsKeyboardDoesNot()

@@ -46,11 +46,12 @@ private Q_SLOTS:
     {
         m_form->ListView1->SetSelected(0);
         m_form->ListView1Click();
+        // The arrow's left 88 plus its panel's left 549 (650 - 101, aligned
+        // right) less the Open button's width 84; its top 4 in the file panel.
+        QCOMPARE(m_form->Panel9->x(), 549);
         m_form->SpeedButton9->click();
         QTRY_VERIFY(m_form->PopupMenu2->isVisible());
-        const QPoint expected(m_form->x() + m_form->SpeedButton9->x() + m_form->Panel9->x() - m_form->SpeedButton8->width(),
-                              m_form->y() + m_form->SpeedButton9->y() + 540 + 65);
-        QCOMPARE(m_form->PopupMenu2->pos(), expected);
+        QCOMPARE(m_form->PopupMenu2->pos(), m_form->pos() + QPoint(88 + 549 - 84, 4 + 540 + 65));
         QCOMPARE(m_form->PopupMenu2->actions().size(), 2);
         m_form->PopupMenu2->hide();
     }

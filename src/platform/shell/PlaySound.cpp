@@ -1,7 +1,7 @@
 #include "platform/shell/PlaySound.h"
 #include "platform/shell/StandIn.h"
 
-#include "platform/GstHandles.h"
+#include "platform/capture/GstSupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,13 +43,14 @@ bool StartPlayer(const QString &path)
 {
     if (!gst_init_check(nullptr, nullptr, nullptr))
         return false;
-    GstElementPtr made(gst_element_factory_make("playbin", nullptr));
-    if (!made)
+    GstElementPtr made = capture::MakeElement("playbin");
+    const GstElementPtr pictureSink = capture::MakeElement("fakesink");
+    if (!made || !pictureSink)
         return false;
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     g_object_set(made.get(), "uri", uri.constData(), nullptr);
     // Pictures of a sound file (cover art) never open a window.
-    g_object_set(made.get(), "video-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
+    g_object_set(made.get(), "video-sink", pictureSink.get(), nullptr);
     const GstBusPtr bus(gst_element_get_bus(made.get()));
     GstElement *player = made.release();
     gst_bus_add_watch_full(bus.get(), G_PRIORITY_DEFAULT, OnPlayerMessage, player, GstObjectDeleter::Unref);

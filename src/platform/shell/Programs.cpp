@@ -1,5 +1,6 @@
 #include "platform/shell/Programs.h"
 #include "platform/shell/StandIn.h"
+#include "platform/GstHandles.h"
 #include "platform/ui/sysutils/SysUtils.h"
 
 #include <QStandardPaths>
@@ -32,12 +33,11 @@ bool StartProgram(const QString &program, const QStringList &arguments)
     for (QByteArray &argument : bytes)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    GError *error = nullptr;
+    GError *rawError = nullptr;
     // Without a process id to keep, GLib leaves the program to run on its own.
     const bool started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                                       nullptr, &error);
-    if (error)
-        g_error_free(error);
+                                       nullptr, &rawError);
+    const GErrorPtr error(rawError);
     return started;
 }
 
