@@ -6,6 +6,8 @@
 //   bench_filelist --scan folder   one scan of a cached folder in a fresh process
 //   bench_filelist --start folder  the program's windows made and shown on that folder
 //   bench_filelist --crafted N folder  writes N small JPEGs that claim 8192 x 8192
+//   bench_filelist --large-photos folder  writes two large progressive photos:
+//                                  6000 x 4000 in 4:4:4 colour, 8192 x 8192 in 4:2:0
 //   bench_filelist --photos N [folder]  first scan of N photos of 4000 x 3000
 //                                  (kept when a folder is given) beside vipsthumbnail
 
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -391,6 +394,48 @@ int WriteCraftedPictures(int count, const QString &folder)
     return 0;
 }
 
+// A photo as a progressive JPEG by cjpeg, its chroma sampled as given ("1x1"
+// for 4:4:4, "2x2" for 4:2:0), quality 75 as cjpeg and vips write by default.
+bool WriteProgressivePhoto(const QString &path, QSize size, const QString &sampling)
+{
+    const QImage picture = PhotoLikePicture(7, size);
+    QByteArray portable = QStringLiteral("P6\n%1 %2\n255\n").arg(size.width()).arg(size.height()).toLatin1();
+    const qsizetype header = portable.size();
+    portable.resize(header + qsizetype(size.width()) * size.height() * 3);
+    char *pixel = portable.data() + header;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            *pixel++ = char(qRed(row[x]));
+            *pixel++ = char(qGreen(row[x]));
+            *pixel++ = char(qBlue(row[x]));
+        }
+    }
+    QProcess cjpeg;
+    cjpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cjpeg.start(QStringLiteral("cjpeg"), {QStringLiteral("-progressive"), QStringLiteral("-sample"), sampling,
+                                          QStringLiteral("-outfile"), path});
+    cjpeg.write(portable);
+    cjpeg.closeWriteChannel();
+    return cjpeg.waitForFinished(-1) && cjpeg.exitStatus() == QProcess::NormalExit && cjpeg.exitCode() == 0;
+}
+
+int WriteLargePhotos(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString wide = folder + QStringLiteral("/Photo6000x4000.jpg");
+    const QString square = folder + QStringLiteral("/Photo8192x8192.jpg");
+    if (!WriteProgressivePhoto(wide, QSize(6000, 4000), QStringLiteral("1x1"))
+        || !WriteProgressivePhoto(square, QSize(8192, 8192), QStringLiteral("2x2")))
+        return 1;
+    Say(QStringLiteral("%1: %2 bytes, %3: %4 bytes")
+            .arg(wide)
+            .arg(QFileInfo(wide).size())
+            .arg(square)
+            .arg(QFileInfo(square).size()));
+    return 0;
+}
+
 // The first scan of a folder of 12-megapixel photos beside vipsthumbnail.
 int TimePhotos(int count, const QString &given)
 {
@@ -426,6 +471,8 @@ int main(int argc, char **argv)
         return ScanInFreshProcess(arguments[2]);
     if (arguments.size() == 4 && arguments[1] == QLatin1String("--crafted"))
         return WriteCraftedPictures(arguments[2].toInt(), arguments[3]);
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--large-photos"))
+        return WriteLargePhotos(arguments[2]);
     if (arguments.size() >= 3 && arguments[1] == QLatin1String("--photos"))
         return TimePhotos(arguments[2].toInt(), arguments.value(3));
 

@@ -13,12 +13,14 @@ void TForm1::MakeThumbnail(const QString &path, int &width, int &height)
     const QSize box(ImageList4->Width(), ImageList4->Height());
     const std::optional<Thumbnail> thumbnail =
         QFileInfo(path).isFile() ? MakeThumbnailPicture(path, box, ThumbnailWindowColour()) : std::nullopt;
-    if (!thumbnail) {
+    if (thumbnail) {
+        width = thumbnail->sourceSize.width();
+        height = thumbnail->sourceSize.height();
+    }
+    if (!thumbnail || thumbnail->picture.isNull()) {
         ImageList4->Add(Unknow->pixmap());
         return;
     }
-    width = thumbnail->sourceSize.width();
-    height = thumbnail->sourceSize.height();
     // A cache that cannot be written only costs the next start a decode; the
     // thumbnail is still appended so that both image lists stay in step.
     StoreThumbnail(SaveFolder, path, thumbnail->picture);

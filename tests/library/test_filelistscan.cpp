@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/views/ImageList.h"
 #include "platform/ui/views/ListView.h"
+#include "ProgressivePhoto.h"
 #include "WindowTestMain.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
 
 #include <atomic>
 #include <memory>
@@ -395,6 +397,37 @@ private Q_SLOTS:
         ReloadAsAtStart();
         QCOMPARE(Form1->ListView1->Count(), 1);
         QCOMPARE(ReadAll(cache), whole);
+        CheckListsInStep();
+    }
+
+    // A photo of more than a hundred megabytes of coefficients is thumbnailed
+    // and cached; a small file claiming 8192 x 8192 is refused and shows the
+    // size its header declares, with the placeholder and no cache file, so
+    // that every start tries it again.
+    void largePhotoThumbnailedAndRefusedOneShowsItsDeclaredSize()
+    {
+        const QString save = Folder(QStringLiteral("large"));
+        WriteAll(save + QStringLiteral("/Photo.jpg"), ProgressivePhoto(QSize(6000, 4000), QStringLiteral("1x1")));
+        QByteArray crafted = ProgressivePhoto(QSize(64, 48), QStringLiteral("2x2"));
+        const qsizetype frame = crafted.indexOf("\xFF\xC2");
+        qToBigEndian(quint16(8192), crafted.data() + frame + 5);
+        qToBigEndian(quint16(8192), crafted.data() + frame + 7);
+        WriteAll(save + QStringLiteral("/Crafted.jpg"), crafted + QByteArray(17000, '\0'));
+        SaveFolder = save;
+        const QImage placeholder = Form1->Unknow->pixmap().toImage();
+        for (const bool cached : {false, true}) {
+            ReloadAsAtStart();
+            const TListItem *photo = Row(QStringLiteral("Photo.jpg"));
+            const TListItem *refused = Row(QStringLiteral("Crafted.jpg"));
+            QVERIFY(photo && refused);
+            QCOMPARE(photo->SubItems[2], QStringLiteral("6000 x 4000 JPG"));
+            QCOMPARE(refused->SubItems[2], QStringLiteral("8192 x 8192 JPG"));
+            QVERIFY2(Form1->ImageList4->GetBitmap(photo->ImageIndex).toImage() != placeholder,
+                     cached ? "from the cache" : "made");
+            QCOMPARE(Form1->ImageList4->GetBitmap(refused->ImageIndex).toImage(), placeholder);
+            QCOMPARE(QDir(save + QStringLiteral("/ThumbImage")).entryList(QDir::Files),
+                     QStringList{QStringLiteral("ThumbPhoto.jpg")});
+        }
         CheckListsInStep();
     }
 

@@ -36,14 +36,17 @@ struct PendingFile
 };
 
 // A thumbnail made anew goes to the cache under cacheName and to the row;
-// gives the size of the picture it was made from (0 x 0 when none was made).
+// gives the size of the picture it was made from (0 x 0 when the file is no
+// picture, its declared size when its decode was refused).
 QSize KeepMadeThumbnail(const FolderScanRequest &request, const QString &cacheName, std::optional<Thumbnail> made,
                         ScannedFile &file)
 {
     if (!made)
         return {0, 0};
-    StoreThumbnail(request.saveFolder, cacheName, made->picture);
-    file.thumbnail = std::move(made->picture);
+    if (!made->picture.isNull()) {
+        StoreThumbnail(request.saveFolder, cacheName, made->picture);
+        file.thumbnail = std::move(made->picture);
+    }
     return made->sourceSize;
 }
 

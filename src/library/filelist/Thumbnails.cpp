@@ -106,6 +106,8 @@ std::optional<Thumbnail> MakeThumbnailPicture(const QString &path, QSize box, co
     TImageEn image;
     try {
         image.GetImageEnIO()->LoadFromFileForSize(path, box);
+    } catch (const PictureRefused &refused) {
+        return Thumbnail{QImage(), refused.DeclaredSize()};
     } catch (const Exception &) {
         return std::nullopt;
     }
@@ -167,6 +169,8 @@ QSize PictureFileSize(const QString &path, bool cacheWrittenAfter)
     try {
         // Decoded as for a thumbnail: reduced while decoding, every scan read.
         image.GetImageEnIO()->LoadFromFileForSize(path, kSizeProbeBox);
+    } catch (const PictureRefused &refused) {
+        return refused.DeclaredSize();
     } catch (const Exception &) {
         return {0, 0};
     }

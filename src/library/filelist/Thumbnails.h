@@ -35,7 +35,8 @@ struct Thumbnail
     QImage picture;    // box-sized, the scaled picture on the window colour
     QSize sourceSize;  // the picture's size in its file
 };
-// Nothing when the file cannot be read as a JPEG or BMP picture.
+// Nothing when the file cannot be read as a JPEG or BMP picture; a null
+// picture and the size its header declares when it is too costly to decode.
 std::optional<Thumbnail> MakeThumbnailPicture(const QString &path, QSize box, const QColor &window);
 // The same from a picture in memory (a video's first frame); nothing for a null one.
 std::optional<Thumbnail> MakeThumbnailOfPicture(const QImage &picture, QSize box, const QColor &window);
@@ -48,9 +49,10 @@ std::optional<QImage> LoadCachedThumbnail(const QString &cachePath, qint64 *writ
 
 // True when both files exist and later was last written after earlier.
 bool IsWrittenAfter(const QString &later, const QString &earlier);
-// The picture's size as a decode finds it; 0 x 0 for a file that is no
-// readable picture. A cache file written after the picture was made by a
-// decode of that very file, so then the header's size stands without one.
+// The picture's size as a decode finds it, or as the header declares it when
+// the decode is refused for its cost; 0 x 0 for a file that is no readable
+// picture. A cache file written after the picture was made by a decode of
+// that very file, so then the header's size stands without one.
 QSize PictureFileSize(const QString &path, const QString &cachePath = QString());
 // The same when it is known whether a cache file was written after the picture.
 QSize PictureFileSize(const QString &path, bool cacheWrittenAfter);

@@ -89,6 +89,9 @@ void TImageEnIO::LoadFromFileForSize(const QString &path, QSize fitBox)
         case PictureFormat::Unknown:
             break;
         }
+    } catch (const PictureRefused &refused) {
+        throw PictureRefused(QStringLiteral("\"%1\" is not read: %2").arg(path, refused.Message()),
+                             refused.DeclaredSize());
     } catch (const Exception &error) {
         throw Exception(QStringLiteral("\"%1\" is not a readable picture: %2").arg(path, error.Message()));
     }

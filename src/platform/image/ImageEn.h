@@ -12,7 +12,8 @@ enum TResampleFilter { rfFastLinear = 9 };
 class TImageEn;
 
 // Reading and writing files. Failures raise Exception (platform/ui/sysutils/SysUtils.h)
-// with a readable text and leave the picture held before unchanged.
+// with a readable text, PictureRefused (platform/image/PictureFile.h) for a
+// picture too costly to decode, and leave the picture held before unchanged.
 class TImageEnIO
 {
 public:

@@ -26,6 +26,7 @@ struct ErrorManager
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool refused; // by a limit of ours, not for damage
 };
 
 [[noreturn]] void OnError(j_common_ptr info)
@@ -49,12 +50,14 @@ void InstallErrorManager(jpeg_common_struct &info, ErrorManager &errors)
     errors.manager.error_exit = OnError;
     errors.manager.emit_message = OnMessage;
     errors.message[0] = '\0';
+    errors.refused = false;
 }
 
 [[noreturn]] void Refuse(j_common_ptr info, const char *reason)
 {
     auto *errors = reinterpret_cast<ErrorManager *>(info->err);
     std::snprintf(errors->message, JMSG_LENGTH_MAX, "%s", reason);
+    errors->refused = true;
     std::longjmp(errors->jump, 1);
 }
 
@@ -100,7 +103,8 @@ size_t DataBytesBeforeEnd(const jpeg_decompress_struct &info)
 
 // What the decoder keeps of the whole picture at once: the coefficients of
 // every block, for a progressive file; a sequential one is decoded a band of
-// rows at a time.
+// rows at a time. Each component is counted with an MCU to spare each way,
+// never below what libjpeg allocates for it.
 qint64 WholePictureBytes(const jpeg_decompress_struct &info)
 {
     if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
@@ -121,7 +125,7 @@ qint64 WholePictureBytes(const jpeg_decompress_struct &info)
 
 // The memory the decoders' whole-picture buffers may hold together. A
 // decode waits until its share is free, so a folder of large progressive
-// files is decoded a few at a time whatever the number of workers.
+// files is decoded one or a few at a time whatever the number of workers.
 class DecodeMemory
 {
 public:
@@ -184,6 +188,34 @@ void CmykRowToRgb(JSAMPROW row, JDIMENSION width, bool inverted)
     }
 }
 
+// Besides the whole picture the decoder keeps a few rows of it and its tables.
+constexpr qint64 kDecoderWorkingMemory = qint64(16) << 20;
+
+// What the file makes the decoder keep of its whole picture, once checked
+// against the limits and against the data the file holds, before anything is
+// allocated for it; a failed check jumps to the caller's setjmp as a refusal.
+qint64 AffordableWholePictureBytes(jpeg_decompress_struct &info)
+{
+    const auto common = reinterpret_cast<j_common_ptr>(&info);
+    if (!IsPictureSizeAllowed(info.image_width, info.image_height)) {
+        char reason[JMSG_LENGTH_MAX];
+        std::snprintf(reason, sizeof reason, "The JPEG picture is too large (%u x %u)", info.image_width,
+                      info.image_height);
+        Refuse(common, reason);
+    }
+    const size_t dataBytes = DataBytesBeforeEnd(info);
+    if (!HoldsDataForDeclaredSize(info, dataBytes))
+        Refuse(common, "The JPEG file ends long before its picture");
+    const qint64 wholePicture = WholePictureBytes(info);
+    if (wholePicture > kMaxDecodeMemory)
+        Refuse(common, "The JPEG picture needs too much memory to decode");
+    if (wholePicture > qint64(dataBytes) * kWholePictureBytesPerDataByteAtMost)
+        Refuse(common, "The JPEG file holds too little data for the memory its picture needs");
+    return wholePicture;
+}
+
+enum class DecodeOutcome { Decoded, Refused, Failed };
+
 struct DecodeRequest
 {
     const QByteArray *file;
@@ -192,8 +224,9 @@ struct DecodeRequest
     QSize *sourceSize;
 };
 
-// False with the reason filled in when the file cannot be decoded.
-bool DecodeWithin(const DecodeRequest &request, char *reason, qint64 &memoryTaken)
+// The reason is filled in when the file is not decoded; the source size
+// once the header has been read.
+DecodeOutcome DecodeWithin(const DecodeRequest &request, char *reason, qint64 &memoryTaken)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -203,29 +236,19 @@ bool DecodeWithin(const DecodeRequest &request, char *reason, qint64 &memoryTake
     if (setjmp(errors.jump)) {
         std::snprintf(reason, JMSG_LENGTH_MAX, "%s", errors.message);
         jpeg_destroy_decompress(&info);
-        return false;
+        return errors.refused ? DecodeOutcome::Refused : DecodeOutcome::Failed;
     }
     jpeg_create_decompress(&info);
     // A backstop: the decoder refuses rather than grow its buffers past it.
-    info.mem->max_memory_to_use = long(kMaxDecodeMemory);
+    info.mem->max_memory_to_use = long(kMaxDecodeMemory + kDecoderWorkingMemory);
     info.progress = &progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(request.file->constData()),
                  static_cast<unsigned long>(request.file->size()));
     jpeg_read_header(&info, TRUE);
-    if (!IsPictureSizeAllowed(info.image_width, info.image_height)) {
-        std::snprintf(reason, JMSG_LENGTH_MAX, "The JPEG picture is too large (%u x %u)", info.image_width,
-                      info.image_height);
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    if (!HoldsDataForDeclaredSize(info, DataBytesBeforeEnd(info)))
-        Refuse(reinterpret_cast<j_common_ptr>(&info), "The JPEG file ends long before its picture");
-    const qint64 wholePicture = WholePictureBytes(info);
-    if (wholePicture > kMaxDecodeMemory)
-        Refuse(reinterpret_cast<j_common_ptr>(&info), "The JPEG picture needs too much memory to decode");
+    *request.sourceSize = QSize(int(info.image_width), int(info.image_height));
+    const qint64 wholePicture = AffordableWholePictureBytes(info);
     SharedDecodeMemory().Take(wholePicture);
     memoryTaken = wholePicture;
-    *request.sourceSize = QSize(int(info.image_width), int(info.image_height));
     info.scale_num = ScaleNumerator(info, request.fitBox);
     info.scale_denom = 8;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -237,7 +260,7 @@ bool DecodeWithin(const DecodeRequest &request, char *reason, qint64 &memoryTake
         std::snprintf(reason, JMSG_LENGTH_MAX, "Out of memory for a %u x %u picture", info.output_width,
                       info.output_height);
         jpeg_destroy_decompress(&info);
-        return false;
+        return DecodeOutcome::Failed;
     }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = request.picture->scanLine(int(info.output_scanline));
@@ -247,15 +270,15 @@ bool DecodeWithin(const DecodeRequest &request, char *reason, qint64 &memoryTake
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return true;
+    return DecodeOutcome::Decoded;
 }
 
-bool Decode(const DecodeRequest &request, char *reason)
+DecodeOutcome Decode(const DecodeRequest &request, char *reason)
 {
     qint64 memoryTaken = 0;
-    const bool decoded = DecodeWithin(request, reason, memoryTaken);
+    const DecodeOutcome outcome = DecodeWithin(request, reason, memoryTaken);
     SharedDecodeMemory().Give(memoryTaken);
-    return decoded;
+    return outcome;
 }
 
 struct EncodeRequest
@@ -322,8 +345,14 @@ QImage ReadJpeg(const QByteArray &file, QSize fitBox, QSize *sourceSize)
     QImage picture;
     QSize size;
     char reason[JMSG_LENGTH_MAX] = {};
-    if (!Decode({&file, fitBox, &picture, &size}, reason))
+    switch (Decode({&file, fitBox, &picture, &size}, reason)) {
+    case DecodeOutcome::Decoded:
+        break;
+    case DecodeOutcome::Refused:
+        throw PictureRefused(QString::fromLocal8Bit(reason), size);
+    case DecodeOutcome::Failed:
         throw Exception(QString::fromLocal8Bit(reason));
+    }
     if (sourceSize)
         *sourceSize = size;
     return picture;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/sysutils/SysUtils.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -23,10 +25,31 @@ bool IsPictureSizeAllowed(qint64 width, qint64 height);
 // this many 8 x 8 blocks, are refused before the decoder spends time or memory.
 constexpr int kMaxProgressiveScans = 100;
 constexpr qint64 kBlocksPerDataByteAtMost = 64;
-// The most a JPEG decode may keep of the whole picture at once (a progressive
-// file's coefficients: 24 megapixels of 4:2:0 fit), and the most all decodes
-// running at once may keep together; a file over it is refused.
-constexpr qint64 kMaxDecodeMemory = qint64(96) << 20;
+// The most all JPEG decodes running at once may keep of their whole pictures
+// (a progressive file's coefficients, 128 bytes an 8 x 8 block): the largest
+// picture allowed fits alone in 4:2:0 colour, and two large ones take turns.
+// A file that alone needs more is refused.
+constexpr qint64 kMaxDecodeMemory = qint64(200) << 20;
+// The first scan of a progressive file spends at least a bit on every block
+// of every component, so a file holds a byte of data for every 1 KB of
+// coefficients it makes the decoder keep; one that asks for more per byte is
+// refused before anything is allocated for it.
+constexpr qint64 kWholePictureBytesPerDataByteAtMost = 1024;
+
+// A picture refused for what its decode would cost (its size, its memory,
+// its scans) rather than for damage; its header parsed and gave declaredSize.
+class PictureRefused : public Exception
+{
+public:
+    PictureRefused(QString message, QSize declaredSize)
+        : Exception(std::move(message)), m_declaredSize(declaredSize)
+    {
+    }
+    QSize DeclaredSize() const { return m_declaredSize; }
+
+private:
+    QSize m_declaredSize;
+};
 
 enum class PictureFormat { Unknown, Bmp, Jpeg };
 PictureFormat PictureFormatOfData(const QByteArray &head);
@@ -42,7 +65,8 @@ QByteArray WriteBmp(const QImage &picture);
 
 // JPEG through libjpeg, grey, colour or ink (CMYK and YCCK). Given the box the picture will be fitted into, the
 // decoder may scale down in eighths while decoding, never below twice the
-// fitted size; sourceSize receives the size stored in the file.
+// fitted size; sourceSize receives the size stored in the file. Raises
+// PictureRefused for a file over the limits above.
 QImage ReadJpeg(const QByteArray &file, QSize fitBox = {}, QSize *sourceSize = nullptr);
 // The size the frame header declares, read up to the first scan and no
 // further, when the header and its tables parse; whether the data decodes is

@@ -149,28 +149,38 @@ void TestThumbnails::cacheNames()
 void TestThumbnails::unreadablePicturesGiveNoThumbnail_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
 
     QImage picture(200, 150, QImage::Format_RGB32);
     picture.fill(Red);
     const QByteArray jpeg = WriteJpeg(picture, 80);
     const QByteArray bmp = WriteBmp(picture);
-    QTest::newRow("missing") << QByteArray();
-    QTest::newRow("empty") << QByteArray("");
-    QTest::newRow("text") << QByteArray("GIF89a, or something else");
-    QTest::newRow("truncated JPEG") << jpeg.left(jpeg.size() * 2 / 3);
-    QTest::newRow("truncated BMP") << bmp.left(bmp.size() - 1000);
-    QTest::newRow("BMP header only") << bmp.left(54);
+    // Refused for its cost, not damaged: its header's size is shown.
+    QByteArray claimsMore = jpeg;
+    const int frame = claimsMore.indexOf("\xFF\xC0");
+    qToBigEndian(quint16(4000), claimsMore.data() + frame + 5);
+    qToBigEndian(quint16(6000), claimsMore.data() + frame + 7);
+    QTest::newRow("missing") << QByteArray() << QSize(0, 0);
+    QTest::newRow("empty") << QByteArray("") << QSize(0, 0);
+    QTest::newRow("text") << QByteArray("GIF89a, or something else") << QSize(0, 0);
+    QTest::newRow("truncated JPEG") << jpeg.left(jpeg.size() * 2 / 3) << QSize(0, 0);
+    QTest::newRow("truncated BMP") << bmp.left(bmp.size() - 1000) << QSize(0, 0);
+    QTest::newRow("BMP header only") << bmp.left(54) << QSize(0, 0);
+    QTest::newRow("JPEG claiming 6000 x 4000") << claimsMore << QSize(6000, 4000);
 }
 
 void TestThumbnails::unreadablePicturesGiveNoThumbnail()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
     QTemporaryDir save;
     const QString path = save.filePath(QStringLiteral("broken.jpg"));
     if (!bytes.isNull())
         WriteAll(path, bytes);
-    QVERIFY(!MakeThumbnailPicture(path, Box, Window));
-    QCOMPARE(PictureFileSize(path), QSize(0, 0));
+    const std::optional<Thumbnail> made = MakeThumbnailPicture(path, Box, Window);
+    QVERIFY(!made || made->picture.isNull());
+    QCOMPARE(made ? made->sourceSize : QSize(0, 0), size);
+    QCOMPARE(PictureFileSize(path), size);
 }
 
 void TestThumbnails::cachedThumbnailIsReadOnlyWhenWhole()

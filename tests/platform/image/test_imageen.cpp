@@ -3,9 +3,12 @@
 #include "platform/image/PictureFile.h"
 #include "platform/image/Resample.h"
 #include "platform/ui/sysutils/SysUtils.h"
+#include "ProgressivePhoto.h"
+#include "TestSlowdown.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 #include <QProcess>
@@ -15,6 +18,8 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <thread>
 
 #include <jpeglib.h>
 
@@ -289,15 +294,20 @@ QByteArray ProgressiveJpeg(const QTemporaryDir &folder, int extraScans, const QI
     return jpeg.chopped(2) + lastScan.repeated(extraScans) + endOfImage;
 }
 
-qint64 PeakAddressSpace()
+qint64 StatusKilobytes(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmPeak:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+
+qint64 PeakAddressSpace()
+{
+    return StatusKilobytes("VmPeak:") * 1024;
 }
 
 // Megabytes of address space a load adds at its peak (untouched allocations
@@ -317,6 +327,18 @@ int LoadPeakGrowthMegabytes(const QString &path)
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+// Megabytes of resident memory that work adds at its peak.
+int ResidentPeakGrowthMegabytes(const std::function<void()> &work)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        qFatal("cannot reset the resident peak");
+    clear.close();
+    const qint64 before = StatusKilobytes("VmRSS:");
+    work();
+    return int((StatusKilobytes("VmHWM:") - before) >> 10);
 }
 
 // A JPEG whose first component names a quantisation table the file never
@@ -358,6 +380,7 @@ private Q_SLOTS:
     void headerSizeIsTheDecodersSize();
     void costlyFilesAreRefusedCheaply_data();
     void costlyFilesAreRefusedCheaply();
+    void largeProgressivePhotosDecodeInTurn();
     void resampleDerivesMissingSide_data();
     void resampleDerivesMissingSide();
     void fastLinearKeepsFlatColoursAndOrder();
@@ -610,27 +633,40 @@ void TestImageEn::costlyFilesAreRefusedCheaply_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("sparseSize");
     QTest::addColumn<bool>("loadable");
+    QTest::addColumn<QSize>("refusedAs"); // the declared size a refusal gives; none for a plain failure
 
     QTemporaryDir folder;
     const QByteArray tiny = JpegOf(Gradient(16, 16));
-    QTest::newRow("progressive, 10 scans") << ProgressiveJpeg(folder, 0) << qint64(0) << true;
-    QTest::newRow("progressive, 100 scans") << ProgressiveJpeg(folder, 90) << qint64(0) << true;
-    QTest::newRow("progressive, 101 scans") << ProgressiveJpeg(folder, 91) << qint64(0) << false;
-    QTest::newRow("progressive, 1000 scans") << ProgressiveJpeg(folder, 990) << qint64(0) << false;
-    QTest::newRow("small file declaring 8192 x 8192") << WithFrameSize(tiny, 8192, 8192) << qint64(0) << false;
+    const QSize small(64, 48);
+    const QSize huge(8192, 8192);
+    QTest::newRow("progressive, 10 scans") << ProgressiveJpeg(folder, 0) << qint64(0) << true << QSize();
+    QTest::newRow("progressive, 100 scans") << ProgressiveJpeg(folder, 90) << qint64(0) << true << QSize();
+    QTest::newRow("progressive, 101 scans") << ProgressiveJpeg(folder, 91) << qint64(0) << false << small;
+    QTest::newRow("progressive, 1000 scans") << ProgressiveJpeg(folder, 990) << qint64(0) << false << small;
+    QTest::newRow("small file declaring 8192 x 8192") << WithFrameSize(tiny, 8192, 8192) << qint64(0) << false
+                                                      << huge;
     // 10 scans of a 64 x 48 picture claiming 8192 x 8192, and zeros after
     // its end to pass for the data of that size.
     QTest::newRow("progressive 8192 x 8192, zeros after its end")
-        << WithFrameSize(ProgressiveJpeg(folder, 0), 8192, 8192) + QByteArray(17000, '\0') << qint64(0) << false;
-    // Data enough for the size claimed, but its blocks alone would take 384 MB.
+        << WithFrameSize(ProgressiveJpeg(folder, 0), 8192, 8192) + QByteArray(17000, '\0') << qint64(0) << false
+        << huge;
     QImage noise(256, 256, QImage::Format_RGB32);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x ^ y) & 255));
+    // Data enough for the size claimed, but its blocks alone would take 384 MB.
     const QByteArray dense = ProgressiveJpeg(folder, 0, noise, {QStringLiteral("-sample"), QStringLiteral("1x1")});
     QTest::newRow("progressive 8192 x 8192 over the memory budget")
-        << WithFrameSize(dense, 8192, 8192) << qint64(0) << false;
-    QTest::newRow("200 MB of no picture") << QByteArray("no picture at all") << (qint64(200) << 20) << false;
+        << WithFrameSize(dense, 8192, 8192) << qint64(0) << false << huge;
+    // Within the budget in 4:2:0 colour (192 MB of blocks), with a byte of
+    // data for fewer than 64 blocks, but tens of kilobytes where a photo of
+    // that size holds megabytes.
+    const QByteArray denseHalfColour = WithFrameSize(ProgressiveJpeg(folder, 0, noise), 8192, 8192);
+    QVERIFY(denseHalfColour.size() > 16 * 1024);
+    QTest::newRow("progressive 8192 x 8192 4:2:0, tens of kilobytes") << denseHalfColour << qint64(0) << false
+                                                                       << huge;
+    QTest::newRow("200 MB of no picture") << QByteArray("no picture at all") << (qint64(200) << 20) << false
+                                          << QSize();
 }
 
 void TestImageEn::costlyFilesAreRefusedCheaply()
@@ -638,6 +674,7 @@ void TestImageEn::costlyFilesAreRefusedCheaply()
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, sparseSize);
     QFETCH(bool, loadable);
+    QFETCH(QSize, refusedAs);
     QTemporaryDir folder;
     const QString path = WriteFile(folder, QStringLiteral("picture.jpg"), bytes);
     if (sparseSize > 0)
@@ -648,10 +685,42 @@ void TestImageEn::costlyFilesAreRefusedCheaply()
         image.GetImageEnIO()->LoadFromFile(path);
         QVERIFY(loadable);
         QCOMPARE(image.GetBitmap().size(), QSize(64, 48));
+    } catch (const PictureRefused &refused) {
+        QVERIFY2(!loadable, qPrintable(refused.Message()));
+        QCOMPARE(refused.DeclaredSize(), refusedAs);
     } catch (const Exception &error) {
-        QVERIFY2(!loadable, qPrintable(error.Message()));
+        QVERIFY2(!loadable && !refusedAs.isValid(), qPrintable(error.Message()));
     }
     QVERIFY(LoadPeakGrowthMegabytes(path) < 16);
+}
+
+// A 6000 x 4000 photo in 4:4:4 colour keeps 138 MB of coefficients while it
+// decodes; two asked for at once are decoded one after the other.
+void TestImageEn::largeProgressivePhotosDecodeInTurn()
+{
+    QTemporaryDir folder;
+    const QString path =
+        WriteFile(folder, QStringLiteral("photo.jpg"), ProgressivePhoto(QSize(6000, 4000), QStringLiteral("1x1")));
+    QVERIFY(QFileInfo(path).size() > (qint64(1) << 20));
+    std::array<TImageEn, 2> images;
+    const int growth = ResidentPeakGrowthMegabytes([&] {
+        std::array<std::thread, 2> threads;
+        for (size_t index = 0; index < threads.size(); ++index)
+            threads[index] = std::thread([&, index] {
+                try {
+                    images[index].GetImageEnIO()->LoadFromFileForSize(path, QSize(64, 64));
+                } catch (const Exception &) {
+                }
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    });
+    for (TImageEn &image : images) {
+        QCOMPARE(image.GetImageEnIO()->FileWidth(), 6000);
+        QCOMPARE(image.GetBitmap().size(), QSize(750, 500));
+    }
+    if (!UnderAddressSanitizer())
+        QVERIFY2(growth < 200, qPrintable(QStringLiteral("%1 MB").arg(growth)));
 }
 
 void TestImageEn::resampleDerivesMissingSide_data()
