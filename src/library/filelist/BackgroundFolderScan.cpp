@@ -6,8 +6,8 @@ BackgroundFolderScan::BackgroundFolderScan(FolderScanRequest request, QObject *c
 {
     request.stop = &m_stop;
     if (request.progress)
-        request.progress = [context, progress = std::move(request.progress)](int done, int total) {
-            QMetaObject::invokeMethod(context, [progress, done, total] { progress(done, total); },
+        request.progress = [context, progress = std::move(request.progress)](int read, int total) {
+            QMetaObject::invokeMethod(context, [progress, read, total] { progress(read, total); },
                                       Qt::QueuedConnection);
         };
     m_thread.reset(QThread::create([this, request = std::move(request)] { m_files = ScanSaveFolder(request); }));

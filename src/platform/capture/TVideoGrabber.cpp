@@ -340,19 +340,19 @@ bool TVideoGrabber::Private::PutOnScreen()
     if (!topLevel || !topLevel->isExposed())
         return true;
     GstSamplePtr sample = frames.Latest();
-    const QSize shown = converter.ShownSize(sample.get(), q->size());
-    if (shown.isEmpty() || shown != screenPictureSize) {
-        screenPictureSize = shown;
+    const QSize pictureSize = converter.ShownSize(sample.get(), q->size());
+    if (pictureSize.isEmpty() || pictureSize != screenPictureSize) {
+        screenPictureSize = pictureSize;
         return false;
     }
     qsizetype bytesPerLine = 0;
-    uchar *pixels = screen->NextBuffer(shown, bytesPerLine);
+    uchar *pixels = screen->NextBuffer(pictureSize, bytesPerLine);
     // Both buffers still with the server: this frame is dropped.
     if (!pixels)
         return !screen->Failed();
-    if (!converter.WriteRgb32(sample.get(), shown, pixels, bytesPerLine))
+    if (!converter.WriteRgb32(sample.get(), pictureSize, pixels, bytesPerLine))
         return false;
-    screen->Put(CentredIn(q->rect(), shown).topLeft());
+    screen->Put(CentredIn(q->rect(), pictureSize).topLeft());
     return true;
 }
 
@@ -910,8 +910,8 @@ std::vector<ColourControl> TVideoGrabber::Private::PictureControlsOfCamera()
     if (!source)
         return {};
     if (!HasOwnColourControls(source.get())) {
-        GstElementPtr balance = MakeElement("videobalance");
-        return ReadColourControls(balance.get());
+        GstElementPtr colourBalance = MakeElement("videobalance");
+        return ReadColourControls(colourBalance.get());
     }
     gst_element_set_state(source.get(), GST_STATE_READY);
     std::vector<ColourControl> controls = ReadColourControls(source.get());
@@ -925,9 +925,9 @@ bool TVideoGrabber::Private::ShowPictureControls()
         return false;
     const QString camera = CameraName();
     ColourValues values = coloursByCamera.value(camera);
-    const auto preview = [this](const ColourValues &shown) {
+    const auto preview = [this](const ColourValues &values) {
         if (GraphRunsChosenCamera())
-            ApplyColourValues(graph->ColourBalance(), shown);
+            ApplyColourValues(graph->ColourBalance(), values);
     };
     if (!RunPictureControlsDialog(DialogOwner(q->window()), camera, PictureControlsOfCamera(), preview, values))
         return false;

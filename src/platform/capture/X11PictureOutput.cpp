@@ -204,7 +204,7 @@ std::unique_ptr<X11PictureOutput> X11PictureOutput::Open(unsigned window)
     return std::unique_ptr<X11PictureOutput>(new X11PictureOutput(std::move(d)));
 }
 
-X11PictureOutput::X11PictureOutput(std::unique_ptr<Private> d) : d(std::move(d)) {}
+X11PictureOutput::X11PictureOutput(std::unique_ptr<Private> state) : d(std::move(state)) {}
 
 X11PictureOutput::~X11PictureOutput() = default;
 

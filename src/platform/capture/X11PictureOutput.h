@@ -41,7 +41,7 @@ public:
 
 private:
     struct Private;
-    explicit X11PictureOutput(std::unique_ptr<Private> d);
+    explicit X11PictureOutput(std::unique_ptr<Private> state);
     std::unique_ptr<Private> d;
 };
 

@@ -62,8 +62,8 @@ int ListeningSocket(const std::string &path)
 class WindowClassListener::Connection : public QObject
 {
 public:
-    Connection(int socket, QObject *parent)
-        : QObject(parent), socket(socket), readable(new QSocketNotifier(socket, QSocketNotifier::Read, this)),
+    Connection(int accepted, QObject *parent)
+        : QObject(parent), socket(accepted), readable(new QSocketNotifier(accepted, QSocketNotifier::Read, this)),
           silence(new QTimer(this))
     {
         silence->setSingleShot(true);
