@@ -23,6 +23,9 @@ namespace {
 
 // How long after the first show the window manager may take to frame the window.
 constexpr int kFramingWaitMs = 2000;
+// How long a show waits for the window to reach the screen before its work
+// (which may put up a message box) goes on.
+constexpr int kShowDrawBudgetMs = 500;
 
 } // namespace
 
@@ -143,17 +146,39 @@ void TForm1::Button1Click()
     FileManagerForm->show();
 }
 
+// The show event comes before the window is mapped: the show work is held
+// until the window is on the screen, so that a message box of it ("Can't
+// connect WebCam") comes over the shown window rather than before it.
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // A window coming back from the minimized state is not shown anew.
-    if (event->spontaneous())
-        return;
-    if (m_otherFormsPending) {
+    if (!event->spontaneous())
         m_showWorkHeld = true;
+}
+
+void TForm1::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (!visible || !m_showWorkHeld || m_otherFormsPending)
         return;
+    Application->WaitUntilDrawn(this, kShowDrawBudgetMs);
+    RunHeldShowWork();
+}
+
+// Run outside the show event, the work's errors are shown here as the
+// application shows those of its events: the window stays shown.
+void TForm1::RunHeldShowWork()
+{
+    if (!std::exchange(m_showWorkHeld, false))
+        return;
+    try {
+        FormShow();
+    } catch (const Exception &exception) {
+        Application->ShowException(exception);
+    } catch (...) {
+        Application->ShowException(QString());
     }
-    FormShow();
 }
 
 void TForm1::ShowBeforeOtherForms()
@@ -162,11 +187,11 @@ void TForm1::ShowBeforeOtherForms()
     show();
 }
 
+// The start has waited for the window's first draw already.
 void TForm1::OtherFormsMade()
 {
     m_otherFormsPending = false;
-    if (std::exchange(m_showWorkHeld, false))
-        FormShow();
+    RunHeldShowWork();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

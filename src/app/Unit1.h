@@ -204,6 +204,7 @@ public:
     void FormClose(TCloseAction &action);
     void Exit1Click();  // Exit
     void ShowWindowClick();
+    void setVisible(bool visible) override;
 
     // Capture commands
     void ToolButton1Click();  // Connect
@@ -333,6 +334,7 @@ private:
 
     void CentreOnScreen();
     void CentreOnceFramed();
+    void RunHeldShowWork();
 
     WindowClassListener *m_windowClass;
     QTimer *m_sizeMoveEnd;
