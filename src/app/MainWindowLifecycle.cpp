@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -153,8 +154,13 @@ void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // A window coming back from the minimized state is not shown anew.
-    if (!event->spontaneous())
-        m_showWorkHeld = true;
+    if (event->spontaneous())
+        return;
+    m_showWorkHeld = true;
+    // The window's exposure from before it was hidden may not have been taken
+    // back yet: only an expose that comes after this show counts.
+    m_exposedSinceShow = false;
+    windowHandle()->installEventFilter(this);
 }
 
 void TForm1::setVisible(bool visible)
@@ -162,8 +168,15 @@ void TForm1::setVisible(bool visible)
     QMainWindow::setVisible(visible);
     if (!visible || !m_showWorkHeld || m_otherFormsPending)
         return;
-    Application->WaitUntilDrawn(this, kShowDrawBudgetMs);
+    Application->WaitUntil([this] { return m_exposedSinceShow; }, kShowDrawBudgetMs);
     RunHeldShowWork();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        m_exposedSinceShow = true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // Run outside the show event, the work's errors are shown here as the

@@ -314,6 +314,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -341,6 +342,7 @@ private:
     bool m_everShown = false;
     bool m_otherFormsPending = false;
     bool m_showWorkHeld = false;
+    bool m_exposedSinceShow = false;
     bool m_centreWhenFramed = false;
     std::unique_ptr<BackgroundFolderScan> m_folderScan;
     std::unique_ptr<ScanProgressWindow> m_scanProgress;
