@@ -60,6 +60,14 @@ inline QString WindowName(WId window)
     return first >= 0 && last > first ? line.mid(first + 1, last - first - 1) : QString();
 }
 
+// The window's map state as the X server has it: "IsViewable" once it is
+// mapped inside a mapped frame, "IsUnMapped" before.
+inline QString MapState(WId window)
+{
+    static const QRegularExpression state(QStringLiteral("Map State: (\\w+)"));
+    return state.match(Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)})).captured(1);
+}
+
 inline QList<int> Cardinals(WId window, const char *name)
 {
     const QString line = Run(QStringLiteral("xprop"),

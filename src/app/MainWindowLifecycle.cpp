@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -23,6 +24,9 @@ namespace {
 
 // How long after the first show the window manager may take to frame the window.
 constexpr int kFramingWaitMs = 2000;
+// How long a show waits for the window to reach the screen before its work
+// (which may put up a message box) goes on.
+constexpr int kShowDrawBudgetMs = 500;
 
 } // namespace
 
@@ -143,17 +147,45 @@ void TForm1::Button1Click()
     FileManagerForm->show();
 }
 
+// The show event comes before the window is mapped: the show work is held
+// until the window is on the screen, so that a message box of it ("Can't
+// connect WebCam") comes over the shown window rather than before it.
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // A window coming back from the minimized state is not shown anew.
     if (event->spontaneous())
         return;
-    if (m_otherFormsPending) {
-        m_showWorkHeld = true;
+    m_showWorkHeld = true;
+    // The window's exposure from before it was hidden may not have been taken
+    // back yet: only an expose that comes after this show counts.
+    m_exposedSinceShow = false;
+    windowHandle()->installEventFilter(this);
+}
+
+void TForm1::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (!visible || !m_showWorkHeld || m_otherFormsPending)
         return;
-    }
-    FormShow();
+    Application->WaitUntil([this] { return m_exposedSinceShow; }, kShowDrawBudgetMs);
+    RunHeldShowWork();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        m_exposedSinceShow = true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Run outside the show event, the work's errors are shown here as the
+// application shows those of its events: the window stays shown.
+void TForm1::RunHeldShowWork()
+{
+    if (!std::exchange(m_showWorkHeld, false))
+        return;
+    Application->RunHandler([this] { FormShow(); });
 }
 
 void TForm1::ShowBeforeOtherForms()
@@ -162,13 +194,11 @@ void TForm1::ShowBeforeOtherForms()
     show();
 }
 
+// The start has waited for the window's first draw already.
 void TForm1::OtherFormsMade()
 {
     m_otherFormsPending = false;
-    // Held back from the show event, the show work still fails as a handler
-    // does: its error is shown and the start goes on.
-    if (std::exchange(m_showWorkHeld, false))
-        Application->RunHandler([this] { FormShow(); });
+    RunHeldShowWork();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -204,6 +204,7 @@ public:
     void FormClose(TCloseAction &action);
     void Exit1Click();  // Exit
     void ShowWindowClick();
+    void setVisible(bool visible) override;
 
     // Capture commands
     void ToolButton1Click();  // Connect
@@ -320,6 +321,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -340,12 +342,14 @@ private:
 
     void CentreOnScreen();
     void CentreOnceFramed();
+    void RunHeldShowWork();
 
     WindowClassListener *m_windowClass;
     QTimer *m_sizeMoveEnd;
     bool m_everShown = false;
     bool m_otherFormsPending = false;
     bool m_showWorkHeld = false;
+    bool m_exposedSinceShow = false;
     bool m_centreWhenFramed = false;
     std::unique_ptr<BackgroundFolderScan> m_folderScan;
     std::unique_ptr<ScanProgressWindow> m_scanProgress;

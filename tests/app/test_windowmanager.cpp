@@ -2,7 +2,8 @@
 // the X server and the window manager see them: where the main window first
 // appears, the title a taskbar shows, which window is on top and has the
 // focus when a dialog opens, what closing does with and without a
-// notification area, and what the toolbar and the settings labels show.
+// notification area, what a return from it shows first, and what the toolbar
+// and the settings labels show.
 
 #include "MainWindowFixture.h"
 #include "WindowTestMain.h"
@@ -17,6 +18,7 @@
 #include "settings/SettingUnit.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -376,6 +378,40 @@ private Q_SLOTS:
         StopTrayHost();
         SecondStart();
         QTRY_VERIFY(Form1->isVisible());
+        MinimizeToTrayOnClose = false;
+    }
+
+    // With auto-connect on and no camera, the window comes back from the
+    // notification area first; the failed connect's box then comes over it.
+    void connectFailureBoxComesOverTheWindowBackFromTheTray()
+    {
+        if (Form1->ToolButton1->text() != QStringLiteral("Connect"))
+            Form1->ToolButton1->click();
+        StartTrayHost();
+        MinimizeToTrayOnClose = true;
+        QTRY_VERIFY(TrayIcon->IconShown());
+        Form1->close();
+        QTRY_VERIFY(!Form1->isVisible());
+
+        AutoConnectOnStart = true;
+        const int camera = SettingForm->cboVideoDevices->currentIndex();
+        SettingForm->cboVideoDevices->setCurrentIndex(-1);
+        QString mapState;
+        bool exposed = false;
+        m_window.boxes.clear();
+        m_window.onBox = [&] {
+            mapState = MapState(Form1->winId());
+            exposed = Form1->windowHandle()->isExposed();
+        };
+        TrayIcon->OnDblClick();
+        m_window.onBox = {};
+        AutoConnectOnStart = false;
+        SettingForm->cboVideoDevices->setCurrentIndex(camera);
+        QCOMPARE(m_window.Texts(), QStringList{QStringLiteral("Can't connect WebCam")});
+        QCOMPARE(mapState, QStringLiteral("IsViewable"));
+        QVERIFY(exposed);
+
+        StopTrayHost();
         MinimizeToTrayOnClose = false;
     }
 };

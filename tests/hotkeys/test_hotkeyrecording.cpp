@@ -1,6 +1,7 @@
 // The whole road with the real libqHook.so and the test camera: keys typed
 // with xdotool into another X program record, pause, resume, snapshot and
-// stop, and the files play; with the keyboard options dialog open no key acts.
+// stop, and the files play; a held key acts once; with the keyboard options
+// dialog open no key acts.
 
 #include "app/MainWindowFixture.h"
 #include "WindowTestMain.h"
@@ -9,10 +10,38 @@
 #include "hotkeys/KeyOptionUnit.h"
 #include "platform/capture/MediaCheck.h"
 #include "platform/hooklib/XKeyboard.h"
+#include "platform/ui/WindowClass.h"
 #include "TestSlowdown.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::int64_t kKeyReleased = std::int64_t{1} << 31;
+constexpr int kHoldMs = 1500;
+
+// A window of the test's own that takes the keyboard while a key is held and
+// counts the repeats the X server makes of it.
+class RepeatWitness : public QLineEdit
+{
+public:
+    int repeats = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        repeats += event->isAutoRepeat();
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
 
 class TestHotkeyRecording : public QObject
 {
@@ -21,6 +50,8 @@ class TestHotkeyRecording : public QObject
 private:
     MainWindowFixture m_window;
     OtherProgram m_otherProgram;
+    RepeatWitness m_witness;
+    QList<TMessage> m_reports;
 
     void Press(const QString &key)
     {
@@ -28,14 +59,40 @@ private:
         QVERIFY(Xdotool({QStringLiteral("key"), key}));
     }
 
+    // Holds the key down long enough for the server to repeat it, and returns
+    // once the window has taken the key's release, and so every report before it.
+    void Hold(const QString &key, int virtualKey)
+    {
+        QVERIFY(Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(m_witness.winId())}));
+        m_witness.repeats = 0;
+        m_reports.clear();
+        QVERIFY(Xdotool({QStringLiteral("keydown"), key}));
+        QTest::qWait(kHoldMs);
+        QVERIFY(Xdotool({QStringLiteral("keyup"), key}));
+        QTRY_VERIFY(std::any_of(m_reports.cbegin(), m_reports.cend(), [virtualKey](const TMessage &report) {
+            return report.WParam == std::uint64_t(virtualKey) && (report.LParam & kKeyReleased);
+        }));
+        // The server did repeat the key: at its usual 25 a second, well over ten.
+        QVERIFY2(m_witness.repeats > 10, qPrintable(QString::number(m_witness.repeats)));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(WriteHotKeyFile("[HotKey]\nCount=4\nHotKey0=x\nCASKey0=0\nHotKey1=z\nCASKey1=0\nHotKey2=y\n"
-                                "CASKey2=0\nHotKey3={\nCASKey3=0\n"));
+        // The keys users have: F9 Record, F11 Stop, F10 Pause/Resume, F12 Snapshot.
+        QFile::remove(HotKeyFileName());
+        QVERIFY(QFile::copy(QStringLiteral(PELORIN_SOURCE_DIR "/resources/HotKey.ini"), HotKeyFileName()));
         m_window.Start();
         QVERIFY(HookLibraryHandle);
         QVERIFY(m_otherProgram.Start());
+        auto *windowClass = Form1->findChild<WindowClassListener *>();
+        QVERIFY(windowClass);
+        connect(windowClass, &WindowClassListener::messageReceived, this, [this](TMessage message) {
+            if (message.Msg == WM_HOOKKEY)
+                m_reports << message;
+        });
+        m_witness.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_witness));
     }
 
     void cleanupTestCase()
@@ -97,6 +154,40 @@ private Q_SLOTS:
 
         Press(QStringLiteral("F12"));
         QTRY_COMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Snapshot1.jpg")});
+    }
+
+    void heldKeysActOncePerPress()
+    {
+        m_window.Connect();
+        const QString folder = m_window.UseSaveFolder(QStringLiteral("held"));
+        VideoCounter = 1;
+        SnapshotCounter = 1;
+        int snapshotClicks = 0;
+        int pauseClicks = 0;
+        const QMetaObject::Connection snapshots =
+            connect(Form1->ToolButton3, &QToolButton::clicked, this, [&snapshotClicks] { ++snapshotClicks; });
+        const QMetaObject::Connection pauses =
+            connect(Form1->ToolButton13, &QToolButton::clicked, this, [&pauseClicks] { ++pauseClicks; });
+
+        Hold(QStringLiteral("F12"), 123);
+        QCOMPARE(snapshotClicks, 1);
+        Hold(QStringLiteral("F12"), 123);
+        QCOMPARE(snapshotClicks, 2);
+        QTRY_COMPARE(QDir(folder).entryList(QDir::Files),
+                     (QStringList{QStringLiteral("Snapshot1.jpg"), QStringLiteral("Snapshot2.jpg")}));
+
+        Press(QStringLiteral("F9"));
+        QTRY_VERIFY(!CurrentRecordingFile.isEmpty());
+        Hold(QStringLiteral("F10"), 121);
+        QCOMPARE(pauseClicks, 1);
+        QVERIFY(RecordingPaused);
+        Hold(QStringLiteral("F10"), 121);
+        QCOMPARE(pauseClicks, 2);
+        QVERIFY(!RecordingPaused);
+        Press(QStringLiteral("F11"));
+        QTRY_VERIFY_WITH_TIMEOUT(CurrentRecordingFile.isEmpty(), 10000);
+        disconnect(snapshots);
+        disconnect(pauses);
     }
 };
 

@@ -248,16 +248,18 @@ private:
         const bool release = type == KeyRelease;
         const bool wasDown = m_down[keyCode];
         m_down[keyCode] = !release;
+        // The server's auto-repeat of a held key comes as further presses of a
+        // key already down; a hotkey acts once per press, so they go unreported.
+        if (wasDown && !release)
+            return;
         const int virtualKey = m_keyboard.VirtualKey(keyCode, m_keyboard.FollowsNumLock(keyCode) && NumLockOn());
         if (!virtualKey || !IsListed(virtualKey))
             return;
         // Keystroke flags of a key message: repeat count 1, the scan code,
         // the previous state, the transition on release.
         std::int64_t flags = 1 | (static_cast<std::int64_t>((keyCode - 8) & 0xFF) << 16);
-        if (wasDown || release)
-            flags |= kPreviousStateFlag;
         if (release)
-            flags |= kTransitionFlag;
+            flags |= kPreviousStateFlag | kTransitionFlag;
         m_mainWindow.Post({kWmHookKey, static_cast<std::uint64_t>(virtualKey), flags});
     }
 

@@ -303,10 +303,16 @@ bool TApplication::IsIconic() const
 
 bool TApplication::WaitUntilDrawn(QWidget *window, int budgetMs)
 {
-    const auto drawn = [window] {
-        const QWindow *handle = window->windowHandle();
-        return handle && handle->isExposed();
-    };
+    return WaitUntil(
+        [window] {
+            const QWindow *handle = window->windowHandle();
+            return handle && handle->isExposed();
+        },
+        budgetMs);
+}
+
+bool TApplication::WaitUntil(const std::function<bool()> &drawn, int budgetMs)
+{
     QTimer budget;
     budget.setSingleShot(true);
     budget.start(budgetMs);

@@ -80,6 +80,8 @@ public:
     // `budgetMs` has gone by; the user's input waits for the event loop. False
     // when the window was not drawn in time.
     bool WaitUntilDrawn(QWidget *window, int budgetMs);
+    // The same wait for any sign of a window being drawn.
+    bool WaitUntil(const std::function<bool()> &drawn, int budgetMs);
 
     // Runs the event loop until Terminate; returns at once when Terminate came
     // before it (an ending signal during the start).

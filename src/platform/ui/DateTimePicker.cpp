@@ -1,5 +1,8 @@
 #include "platform/ui/DateTimePicker.h"
 
+#include <QLineEdit>
+#include <QMouseEvent>
+
 #include <cmath>
 
 namespace {
@@ -41,6 +44,24 @@ TDateTimePicker::TDateTimePicker(TDateTimeKind kind, QWidget *parent)
     }
     ShowValue();
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDateTimePicker::TakeShownPart);
+    lineEdit()->installEventFilter(this);
+}
+
+bool TDateTimePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        SelectClickedSection();
+    return QDateTimeEdit::eventFilter(watched, event);
+}
+
+// A click only puts the cursor into a section, where a typed digit would make
+// the section too long and be refused: the whole section is selected instead,
+// so that typing replaces it. A selection dragged by the user stays.
+void TDateTimePicker::SelectClickedSection()
+{
+    if (!lineEdit()->hasSelectedText())
+        setSelectedSection(currentSection());
 }
 
 void TDateTimePicker::SetDate(TDateTime value)

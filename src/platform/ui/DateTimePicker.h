@@ -24,7 +24,11 @@ public:
     // Takes the time part of value and keeps the date part.
     void SetTime(TDateTime value);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void SelectClickedSection();
     void ShowValue();
     void TakeShownPart(const QDateTime &shown);
 

@@ -126,20 +126,20 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 500);
     }
 
-    void aHeldKeyRepeatsAsPresses()
+    // The server repeats a key held past its repeat delay as further presses
+    // of a key already down. A hotkey acts once per press: the hold is
+    // reported as one press and one release, and the next press again.
+    void aHeldKeyIsReportedOnce()
     {
-        // The server repeats a key held past its repeat delay.
         QVERIFY(Xdotool({QStringLiteral("keydown"), QStringLiteral("F9")}));
-        QTest::qWait(900);
+        QTest::qWait(1500);
         QVERIFY(Xdotool({QStringLiteral("keyup"), QStringLiteral("F9")}));
+        QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("F9")}));
         WaitForMarker();
-        QVERIFY(m_messages.size() >= 3);
-        QCOMPARE(m_messages.first().LParam & (kReleased | kPreviouslyDown), 0);
-        for (qsizetype i = 1; i < m_messages.size() - 1; ++i)
-            QCOMPARE(m_messages[i].LParam & (kReleased | kPreviouslyDown), kPreviouslyDown);
-        QCOMPARE(m_messages.last().LParam & (kReleased | kPreviouslyDown), kReleased | kPreviouslyDown);
-        for (const TMessage &message : m_messages)
-            QCOMPARE(message.WParam, 120u);
+        const QList<std::pair<quint64, bool>> expected = {{120, false}, {120, true}, {120, false}, {120, true}};
+        QCOMPARE(Reports(), expected);
+        QCOMPARE(m_messages[0].LParam & (kReleased | kPreviouslyDown), 0);
+        QCOMPARE(m_messages[1].LParam & (kReleased | kPreviouslyDown), kReleased | kPreviouslyDown);
     }
 
     void aBurstLosesNoListedPress()

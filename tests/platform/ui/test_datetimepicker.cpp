@@ -93,6 +93,56 @@ private Q_SLOTS:
         QCOMPARE(Whole(picker), QDateTime(QDate(2026, 12, 31), QTime(7, 31, 4)));
     }
 
+    // A single click puts the section under the pointer up for typing, as
+    // Tab or a double click does.
+    void clickedSectionTakesTypedDigits_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDateTime>("whole");
+        const QDate date(2026, 12, 31);
+        const QTime time(23, 30, 5);
+        QTest::newRow("seconds") << int(TDateTimeKind::dtkTime) << int(QDateTimeEdit::SecondSection)
+                                 << QStringLiteral("42") << QDateTime(date, QTime(23, 30, 42));
+        QTest::newRow("minutes") << int(TDateTimeKind::dtkTime) << int(QDateTimeEdit::MinuteSection)
+                                 << QStringLiteral("07") << QDateTime(date, QTime(23, 7, 5));
+        QTest::newRow("hours") << int(TDateTimeKind::dtkTime) << int(QDateTimeEdit::HourSection)
+                               << QStringLiteral("09") << QDateTime(date, QTime(9, 30, 5));
+        QTest::newRow("month") << int(TDateTimeKind::dtkDate) << int(QDateTimeEdit::MonthSection)
+                               << QStringLiteral("03") << QDateTime(QDate(2026, 3, 31), time);
+    }
+
+    void clickedSectionTakesTypedDigits()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, section);
+        QFETCH(QString, typed);
+        QFETCH(QDateTime, whole);
+        QWidget window;
+        QLineEdit elsewhere(&window);
+        TDateTimePicker picker(TDateTimeKind(kind), &window);
+        picker.move(0, 40);
+        picker.SetDate(At(2026, 12, 31, 0, 0, 0));
+        picker.SetTime(At(2026, 1, 1, 23, 30, 5));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        elsewhere.setFocus();
+
+        // Between the section's two digits, as the picker lays out its text.
+        QLineEdit *text = picker.findChild<QLineEdit *>();
+        QVERIFY(text);
+        const qsizetype start = text->text().indexOf(picker.sectionText(QDateTimeEdit::Section(section)));
+        QVERIFY(start >= 0);
+        QPoint middle(0, text->height() / 2);
+        while (middle.x() < text->width() && text->cursorPositionAt(middle) != start + 1)
+            middle.rx()++;
+        QTest::mouseClick(text, Qt::LeftButton, {}, middle);
+        QVERIFY(picker.hasFocus());
+        QTest::keyClicks(&picker, typed);
+        QCOMPARE(Whole(picker), whole);
+    }
+
     // Each section turns round within itself; the others and the date stay.
     void timeSectionsWrapOnTheirOwn_data()
     {
