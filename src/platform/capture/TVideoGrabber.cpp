@@ -925,9 +925,9 @@ bool TVideoGrabber::Private::ShowPictureControls()
         return false;
     const QString camera = CameraName();
     ColourValues values = coloursByCamera.value(camera);
-    const auto preview = [this](const ColourValues &values) {
+    const auto preview = [this](const ColourValues &previewed) {
         if (GraphRunsChosenCamera())
-            ApplyColourValues(graph->ColourBalance(), values);
+            ApplyColourValues(graph->ColourBalance(), previewed);
     };
     if (!RunPictureControlsDialog(DialogOwner(q->window()), camera, PictureControlsOfCamera(), preview, values))
         return false;
