@@ -259,7 +259,8 @@ private Q_SLOTS:
         program.start(kRecordingProgram, {});
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains('\n'), 20000);
-        QCOMPARE(output, QByteArray("recording\n"));
+        // The box's line may come in the same read.
+        QVERIFY2(output.startsWith("recording\n"), output.constData());
         QElapsedTimer recorded;
         recorded.start();
         if (box.isEmpty()) {
