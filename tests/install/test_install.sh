@@ -82,7 +82,7 @@ program=
 # The installed command's window on an X server: its class is the one the
 # menu entry names, so that a task switcher shows the entry's name and icon.
 window_class=$(HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
-  PELORIN_TEST_DEVICES=1 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  PELORIN_TEST_DEVICES=1 "$(dirname "$0")/../run-with-xvfb.sh" bash -c '
     "$1" &
     program=$!
     for _ in $(seq 200); do
