@@ -1,5 +1,6 @@
 #include "platform/shell/Trash.h"
 #include "platform/shell/StandIn.h"
+#include "platform/GstHandles.h"
 
 #include "platform/ui/sysutils/SysUtils.h"
 
@@ -35,7 +36,7 @@ TrashResult MoveToTrash(const QString &path)
     GError *error = nullptr;
     if (g_file_trash(file.get(), nullptr, &error))
         return {TrashResult::Outcome::Moved, QString()};
-    const std::unique_ptr<GError, decltype(&g_error_free)> failure(error, g_error_free);
+    const GErrorPtr failure(error);
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND))
         return {TrashResult::Outcome::Missing, QString()};
     return {TrashResult::Outcome::Refused, RefusalReason(*error)};
