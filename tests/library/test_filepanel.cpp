@@ -186,12 +186,27 @@ private Q_SLOTS:
         QVERIFY(!ShownScanProgress());
     }
 
-    // The details view draws the whole name on one line, the line break as
-    // a mark; the row keeps the name as it is.
-    void nameWithALineBreakStaysWhole()
+    // The details view draws the whole name on one line, each line break as
+    // one mark ("\r\n" is one break, "\n\r" two); the row keeps the name as
+    // it is.
+    void nameWithLineBreaksStaysWhole_data()
     {
-        const QString folder = m_window.UseSaveFolder(QStringLiteral("line break"));
-        const QString name = QStringLiteral("new\nname.jpg");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LF") << QStringLiteral("lf\nname.jpg") << QStringLiteral("lf\u21B5name.jpg");
+        QTest::newRow("CR") << QStringLiteral("cr\rname.jpg") << QStringLiteral("cr\u21B5name.jpg");
+        QTest::newRow("CR LF") << QStringLiteral("crlf\r\nname.jpg") << QStringLiteral("crlf\u21B5name.jpg");
+        QTest::newRow("LF CR") << QStringLiteral("lfcr\n\rname.jpg") << QStringLiteral("lfcr\u21B5\u21B5name.jpg");
+        QTest::newRow("line separator") << QStringLiteral("ls\u2028name.jpg") << QStringLiteral("ls\u21B5name.jpg");
+        QTest::newRow("several") << QStringLiteral("a\r\n\r\nb\nc\rd.jpg")
+                                 << QStringLiteral("a\u21B5\u21B5b\u21B5c\u21B5d.jpg");
+    }
+
+    void nameWithLineBreaksStaysWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString folder = m_window.UseSaveFolder(QStringLiteral("line break ") + QTest::currentDataTag());
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::red);
         WriteFile(folder + QLatin1Char('/') + name, WriteJpeg(picture, 90));
@@ -207,7 +222,7 @@ private Q_SLOTS:
         QPainter painter(&recorder);
         rows->render(&painter);
         painter.end();
-        QVERIFY2(recorder.Texts().contains(QStringLiteral("new\u21B5name.jpg")), qPrintable(recorder.Texts()));
+        QVERIFY2(recorder.Texts().startsWith(shown), qPrintable(recorder.Texts()));
     }
 
     // Rows inserted on top while the panel was folded, and the recording's
