@@ -6,13 +6,10 @@
 #include "app/MainWindowFixture.h"
 #include "WindowTestMain.h"
 
-#include "library/ScanProgress.h"
 #include "library/filelist/FolderScan.h"
 #include "platform/image/PictureFile.h"
-#include "platform/shell/FolderBrowser.h"
 #include "platform/ui/views/ListView.h"
 
-#include <QApplication>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -74,14 +71,6 @@ private:
     mutable Engine m_engine;
 };
 
-ScanProgressWindow *ShownScanProgress()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *progress = qobject_cast<ScanProgressWindow *>(window); progress && progress->isVisible())
-            return progress;
-    return nullptr;
-}
-
 // The brightest pixel of a part of the widget as it is drawn.
 int Brightest(QWidget *widget, const QRect &part)
 {
@@ -118,13 +107,6 @@ private:
         if (Form1->SpeedButton1->Down() != unfolded)
             Form1->SpeedButton1->click();
         QTRY_COMPARE(Form1->ListView1->isVisible(), unfolded);
-    }
-
-    void ChooseFolder(const QString &folder)
-    {
-        SetFolderBrowserResponder([folder](const QString &, const QString &) { return folder; });
-        Form1->SpeedButton6->click();
-        SetFolderBrowserResponder({});
     }
 
     void WaitForScan()
@@ -167,7 +149,7 @@ private Q_SLOTS:
                 countsWhileScanning << Form1->StatusBar1->PanelText(2);
         });
         watch.start(0);
-        ChooseFolder(many);
+        m_window.ChooseSaveFolder(many);
         QVERIFY(Form1->FileListScanRunning());
         countsWhileScanning << Form1->StatusBar1->PanelText(2);
 
@@ -210,7 +192,7 @@ private Q_SLOTS:
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::red);
         WriteFile(folder + QLatin1Char('/') + name, WriteJpeg(picture, 90));
-        ChooseFolder(folder);
+        m_window.ChooseSaveFolder(folder);
         WaitForScan();
         QCOMPARE(Form1->ListView1->Count(), 1);
         QCOMPARE(Form1->ListView1->Item(0).Caption, name);
@@ -235,7 +217,7 @@ private Q_SLOTS:
         picture.fill(Qt::blue);
         for (int index = 1; index <= 12; ++index)
             WriteFile(folder + QStringLiteral("/Old%1.jpg").arg(index), WriteJpeg(picture, 90));
-        ChooseFolder(folder);
+        m_window.ChooseSaveFolder(folder);
         WaitForScan();
         m_window.Connect();
 
