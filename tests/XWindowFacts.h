@@ -50,6 +50,14 @@ inline WId ActiveWindow()
     return WindowIds(RootProperty("_NET_ACTIVE_WINDOW")).value(0);
 }
 
+// The window that the window is transient for (WM_TRANSIENT_FOR), 0 for none.
+inline WId TransientFor(WId window)
+{
+    return WindowIds(Run(QStringLiteral("xprop"),
+                         {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_TRANSIENT_FOR")}))
+        .value(0);
+}
+
 // The window's title as a taskbar reads it.
 inline QString WindowName(WId window)
 {

@@ -53,7 +53,7 @@ void TForm1::RefreshFileListInBackground(bool rebuild)
 {
     DropFolderScan();
     ListView1->Clear();
-    m_scanProgress = std::make_unique<ScanProgressWindow>();
+    m_scanProgress = std::make_unique<ScanProgressWindow>(this);
     FolderScanRequest request = FileListScanRequest(rebuild);
     request.progress = [window = QPointer<ScanProgressWindow>(m_scanProgress.get())](int done, int total) {
         if (window)

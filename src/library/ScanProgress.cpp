@@ -10,8 +10,8 @@ constexpr int kQuietMilliseconds = 500;
 
 } // namespace
 
-ScanProgressWindow::ScanProgressWindow()
-    : QWidget(nullptr, Qt::Dialog), m_text(new QLabel(this)), m_bar(new QProgressBar(this))
+ScanProgressWindow::ScanProgressWindow(QWidget *owner)
+    : QWidget(owner, Qt::Dialog), m_text(new QLabel(this)), m_bar(new QProgressBar(this))
 {
     setWindowTitle(QStringLiteral("Pelorin"));
     auto *layout = new QVBoxLayout(this);

@@ -5,11 +5,14 @@
 
 #include "app/Program.h"
 #include "app/Unit1.h"
+#include "library/ScanProgress.h"
 #include "platform/capture/CaptureTestSupport.h"
 #include "platform/ui/Application.h"
+#include "platform/shell/FolderBrowser.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/SettingUnit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,6 +83,14 @@ public:
         return SaveFolder;
     }
 
+    // The folder chosen in the folder dialog, as the user does; its scan starts.
+    void ChooseSaveFolder(const QString &chosen)
+    {
+        SetFolderBrowserResponder([chosen](const QString &, const QString &) { return chosen; });
+        Form1->SpeedButton6->click();
+        SetFolderBrowserResponder({});
+    }
+
     void Connect()
     {
         if (Form1->ToolButton1->text() == QStringLiteral("Connect"))
@@ -103,4 +114,13 @@ inline void WriteFile(const QString &path, const QByteArray &contents = "not a r
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(contents);
+}
+
+// The window that tells how far the folder's scan has come, while it shows.
+inline ScanProgressWindow *ShownScanProgress()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *progress = qobject_cast<ScanProgressWindow *>(window); progress && progress->isVisible())
+            return progress;
+    return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "app/BuyUnit.h"
 #include "app/Unit1.h"
 #include "hotkeys/KeyOptionUnit.h"
+#include "library/videofileinfo/VideoFileInfo.h"
 #include "platform/tray/TCoolTrayIcon.h"
 #include "platform/ui/WindowClass.h"
 #include "schedule/ScheduleUnit.h"
@@ -24,11 +25,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace xfacts;
 
@@ -120,6 +123,36 @@ QList<int> CaptionRows(QToolBar *toolBar)
     return rows;
 }
 
+// Every video the program opens waits until this goes, so that a scan of a
+// folder with a video runs as long as the test needs it to.
+class StalledVideos
+{
+public:
+    StalledVideos()
+    {
+        SetVideoFactsReader([release = m_release](const QString &, QImage *, qint64 &, int &, int &) {
+            release->tryAcquire(1, kLongestStallMs);
+            return false;
+        });
+    }
+
+    ~StalledVideos()
+    {
+        m_release->release(kReleases);
+        if (!QTest::qWaitFor([] { return !Form1->FileListScanRunning(); }, kLongestStallMs))
+            qWarning("the stalled scan did not end");
+        SetVideoFactsReader({});
+    }
+
+    StalledVideos(const StalledVideos &) = delete;
+    StalledVideos &operator=(const StalledVideos &) = delete;
+
+private:
+    static constexpr int kLongestStallMs = 60000;
+    static constexpr int kReleases = 1000;
+    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
+};
+
 } // namespace
 
 class TestWindowManager : public QObject
@@ -193,6 +226,48 @@ private Q_SLOTS:
         QTimer::singleShot(10000, [] { BuyForm->close(); });
         Form1->About1->trigger();
         QVERIFY(closedBySpace);
+    }
+
+    // While a long scan shows its progress, the main window clicked or
+    // activated comes up below it: the progress belongs to the main window,
+    // not to a hidden window of the toolkit.
+    void scanProgressStaysAboveTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("click on the title bar") << true;
+        QTest::newRow("activation") << false;
+    }
+
+    void scanProgressStaysAboveTheMainWindow()
+    {
+        QFETCH(bool, click);
+        const QString folder = m_window.UseSaveFolder(QStringLiteral("stalled %1").arg(QTest::currentDataTag()));
+        WriteFile(folder + QStringLiteral("/Videoclip1.avi"));
+        const StalledVideos stalled;
+        m_window.ChooseSaveFolder(folder);
+        QTRY_VERIFY_WITH_TIMEOUT(ShownScanProgress(), 20000);
+        const WId progress = ShownScanProgress()->winId();
+        const WId main = Form1->winId();
+        QTRY_VERIFY_WITH_TIMEOUT(StackingOrder().contains(progress), 10000);
+        QCOMPARE(TransientFor(progress), main);
+
+        if (click) {
+            const QRect mainFrame = FrameOnScreen(main);
+            const QList<int> extents = Cardinals(main, "_NET_FRAME_EXTENTS");
+            QCOMPARE(extents.size(), 4);
+            const QPoint titleBar(mainFrame.left() + mainFrame.width() / 4, mainFrame.top() + extents[2] / 2);
+            QVERIFY(!FrameOnScreen(progress).contains(titleBar));
+            Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(titleBar.x()),
+                                            QString::number(titleBar.y()), QStringLiteral("click"), QStringLiteral("1")});
+        } else {
+            Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(main)});
+        }
+        QVERIFY(Active(Form1));
+        const QList<WId> stacking = StackingOrder();
+        QVERIFY2(stacking.indexOf(progress) > stacking.indexOf(main),
+                 qPrintable(QStringLiteral("progress at %1, main window at %2")
+                                .arg(stacking.indexOf(progress)).arg(stacking.indexOf(main))));
+        QVERIFY(Form1->FileListScanRunning());
     }
 
     void settingsLabelsShowTheirWholeText()

@@ -534,7 +534,7 @@ private Q_SLOTS:
             QThread::msleep(200);
             return false;
         });
-        ScanProgressWindow window;
+        ScanProgressWindow window(nullptr);
         QList<QPair<int, int>> reports;
         const QThread *caller = QThread::currentThread();
         bool elsewhere = false;

@@ -6,13 +6,10 @@
 #include "app/MainWindowFixture.h"
 #include "WindowTestMain.h"
 
-#include "library/ScanProgress.h"
 #include "library/filelist/FolderScan.h"
 #include "platform/image/PictureFile.h"
-#include "platform/shell/FolderBrowser.h"
 #include "platform/ui/views/ListView.h"
 
-#include <QApplication>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -74,14 +71,6 @@ private:
     mutable Engine m_engine;
 };
 
-ScanProgressWindow *ShownScanProgress()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *progress = qobject_cast<ScanProgressWindow *>(window); progress && progress->isVisible())
-            return progress;
-    return nullptr;
-}
-
 // The brightest pixel of a part of the widget as it is drawn.
 int Brightest(QWidget *widget, const QRect &part)
 {
@@ -118,13 +107,6 @@ private:
         if (Form1->SpeedButton1->Down() != unfolded)
             Form1->SpeedButton1->click();
         QTRY_COMPARE(Form1->ListView1->isVisible(), unfolded);
-    }
-
-    void ChooseFolder(const QString &folder)
-    {
-        SetFolderBrowserResponder([folder](const QString &, const QString &) { return folder; });
-        Form1->SpeedButton6->click();
-        SetFolderBrowserResponder({});
     }
 
     void WaitForScan()
@@ -167,7 +149,7 @@ private Q_SLOTS:
                 countsWhileScanning << Form1->StatusBar1->PanelText(2);
         });
         watch.start(0);
-        ChooseFolder(many);
+        m_window.ChooseSaveFolder(many);
         QVERIFY(Form1->FileListScanRunning());
         countsWhileScanning << Form1->StatusBar1->PanelText(2);
 
@@ -186,16 +168,31 @@ private Q_SLOTS:
         QVERIFY(!ShownScanProgress());
     }
 
-    // The details view draws the whole name on one line, the line break as
-    // a mark; the row keeps the name as it is.
-    void nameWithALineBreakStaysWhole()
+    // The details view draws the whole name on one line, each line break as
+    // one mark ("\r\n" is one break, "\n\r" two); the row keeps the name as
+    // it is.
+    void nameWithLineBreaksStaysWhole_data()
     {
-        const QString folder = m_window.UseSaveFolder(QStringLiteral("line break"));
-        const QString name = QStringLiteral("new\nname.jpg");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LF") << QStringLiteral("lf\nname.jpg") << QStringLiteral("lf\u21B5name.jpg");
+        QTest::newRow("CR") << QStringLiteral("cr\rname.jpg") << QStringLiteral("cr\u21B5name.jpg");
+        QTest::newRow("CR LF") << QStringLiteral("crlf\r\nname.jpg") << QStringLiteral("crlf\u21B5name.jpg");
+        QTest::newRow("LF CR") << QStringLiteral("lfcr\n\rname.jpg") << QStringLiteral("lfcr\u21B5\u21B5name.jpg");
+        QTest::newRow("line separator") << QStringLiteral("ls\u2028name.jpg") << QStringLiteral("ls\u21B5name.jpg");
+        QTest::newRow("several") << QStringLiteral("a\r\n\r\nb\nc\rd.jpg")
+                                 << QStringLiteral("a\u21B5\u21B5b\u21B5c\u21B5d.jpg");
+    }
+
+    void nameWithLineBreaksStaysWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString folder = m_window.UseSaveFolder(QStringLiteral("line break ") + QTest::currentDataTag());
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::red);
         WriteFile(folder + QLatin1Char('/') + name, WriteJpeg(picture, 90));
-        ChooseFolder(folder);
+        m_window.ChooseSaveFolder(folder);
         WaitForScan();
         QCOMPARE(Form1->ListView1->Count(), 1);
         QCOMPARE(Form1->ListView1->Item(0).Caption, name);
@@ -207,7 +204,7 @@ private Q_SLOTS:
         QPainter painter(&recorder);
         rows->render(&painter);
         painter.end();
-        QVERIFY2(recorder.Texts().contains(QStringLiteral("new\u21B5name.jpg")), qPrintable(recorder.Texts()));
+        QVERIFY2(recorder.Texts().startsWith(shown), qPrintable(recorder.Texts()));
     }
 
     // Rows inserted on top while the panel was folded, and the recording's
@@ -220,7 +217,7 @@ private Q_SLOTS:
         picture.fill(Qt::blue);
         for (int index = 1; index <= 12; ++index)
             WriteFile(folder + QStringLiteral("/Old%1.jpg").arg(index), WriteJpeg(picture, 90));
-        ChooseFolder(folder);
+        m_window.ChooseSaveFolder(folder);
         WaitForScan();
         m_window.Connect();
 

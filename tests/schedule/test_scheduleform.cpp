@@ -3,6 +3,7 @@
 // into the main window, and Escape or "Cancel" keeping the edits.
 
 #include "OwnProgramFolder.h"
+#include "PickerSections.h"
 #include "ScheduleTestSupport.h"
 
 #include "platform/ui/Application.h"
@@ -204,6 +205,46 @@ private Q_SLOTS:
             QVERIFY(!label->isEnabled());
         QVERIFY(Form1->Panel4->isHidden());
         QVERIFY(!Form1->Panel11->isHidden());
+    }
+
+    // A time section emptied with BackSpace and left so keeps its value: the
+    // start stays ahead instead of falling to a past hour or minute.
+    void emptiedTimeSectionKeepsItsValue_data()
+    {
+        QTest::addColumn<int>("emptied");
+        QTest::addColumn<int>("retyped");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QTime>("start");
+        const int none = QDateTimeEdit::NoSection;
+        QTest::newRow("hours") << int(QDateTimeEdit::HourSection) << none << QString() << QTime(15, 6, 24);
+        QTest::newRow("minutes") << int(QDateTimeEdit::MinuteSection) << none << QString() << QTime(15, 6, 24);
+        QTest::newRow("seconds") << int(QDateTimeEdit::SecondSection) << none << QString() << QTime(15, 6, 24);
+        QTest::newRow("hours, then minutes typed") << int(QDateTimeEdit::HourSection)
+                                                   << int(QDateTimeEdit::MinuteSection) << QStringLiteral("45")
+                                                   << QTime(15, 45, 24);
+    }
+
+    void emptiedTimeSectionKeepsItsValue()
+    {
+        QFETCH(int, emptied);
+        QFETCH(int, retyped);
+        QFETCH(QString, digits);
+        QFETCH(QTime, start);
+        ShowAt(QTime(15, 3, 24));
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QTest::mouseClick(m_form->CheckBox1, Qt::LeftButton);
+        TDateTimePicker *time = m_form->DateTimePicker2;
+        QVERIFY2(EmptySection(time, QDateTimeEdit::Section(emptied), QDateTimeEdit::Section(retyped), digits),
+                 qPrintable(time->text()));
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+        QCOMPARE(Whole(m_form->DateTimePicker1), QDateTime(kToday, start));
+        QCOMPARE(Form1->Label17->text(), DateTimeText(At(kToday, start)));
+        // The picker shows again what it holds.
+        QCOMPARE(Whole(time), QDateTime(kToday, start));
+        QCOMPARE(time->text(), time->locale().toString(start, time->displayFormat()));
     }
 
     void escapeAndCancelKeepTheEditsAndRunNothing_data()

@@ -2,16 +2,21 @@
 #include "platform/capture/TVideoGrabber.h"
 #include "platform/capture/VideoProbe.h"
 #include "platform/image/PictureFile.h"
+#include "platform/shell/StandIn.h"
 
 #include <QFile>
 
 namespace {
+
+struct VideoFactsStandIn { using Function = VideoFactsReader; };
 
 // Short-lived capture components are widgets and cannot live on the folder
 // scan's worker threads; the facts and the first frame come from the capture
 // layer's probe instead, which opens the file once for both.
 bool Probe(const QString &path, QImage *firstFrame, qint64 &duration, int &width, int &height)
 {
+    if (const VideoFactsReader &standIn = StandIn<VideoFactsStandIn>())
+        return standIn(path, firstFrame, duration, width, height);
     const std::optional<capture::VideoProbe> probe = capture::ProbeVideo(path, firstFrame != nullptr);
     duration = probe ? probe->duration : 0;
     width = probe ? probe->width : 0;
@@ -56,4 +61,9 @@ bool ProbeVideoFile(const QString &videoPath, const QString &framePath, qint64 &
 bool ProbeVideoFrame(const QString &videoPath, QImage &firstFrame, qint64 &duration, int &width, int &height)
 {
     return Probe(videoPath, &firstFrame, duration, width, height);
+}
+
+void SetVideoFactsReader(VideoFactsReader reader)
+{
+    StandIn<VideoFactsStandIn>() = std::move(reader);
 }

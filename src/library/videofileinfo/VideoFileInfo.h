@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Reads the facts of a video file, opening it once; duration in 100-nanosecond
@@ -20,3 +22,10 @@ bool GrabVideoFrame(QWidget *owner, const QString &videoPath, const QString &fra
 bool ProbeVideoFile(const QString &videoPath, const QString &framePath, qint64 &duration, int &width, int &height);
 // The same with the first frame handed back as a picture instead of a file.
 bool ProbeVideoFrame(const QString &videoPath, QImage &firstFrame, qint64 &duration, int &width, int &height);
+
+// Tests install a reader in place of opening the videos (empty: the videos
+// again); it answers GetVideoFileInfo (firstFrame null) and ProbeVideoFrame,
+// on whatever thread they are asked.
+using VideoFactsReader =
+    std::function<bool(const QString &path, QImage *firstFrame, qint64 &duration, int &width, int &height)>;
+void SetVideoFactsReader(VideoFactsReader reader);

@@ -25,6 +25,18 @@ QString WithFullYear(QString format)
     return format;
 }
 
+// The filled-in time with each emptied section back at its last value.
+QTime KeepEmptied(QTime filled, QTime last, QDateTimeEdit::Sections emptied)
+{
+    const auto pick = [emptied](QDateTimeEdit::Section section, int filledPart, int lastPart) {
+        return emptied & section ? lastPart : filledPart;
+    };
+    return QTime(pick(QDateTimeEdit::HourSection, filled.hour(), last.hour()),
+                 pick(QDateTimeEdit::MinuteSection, filled.minute(), last.minute()),
+                 pick(QDateTimeEdit::SecondSection, filled.second(), last.second()),
+                 pick(QDateTimeEdit::MSecSection, filled.msec(), last.msec()));
+}
+
 } // namespace
 
 TDateTimePicker::TDateTimePicker(TDateTimeKind kind, QWidget *parent)
@@ -62,6 +74,31 @@ void TDateTimePicker::SelectClickedSection()
 {
     if (!lineEdit()->hasSelectedText())
         setSelectedSection(currentSection());
+}
+
+// A section left empty would be read as nought, which puts a time set ahead
+// into the past: it keeps the value it had before it was emptied.
+void TDateTimePicker::fixup(QString &input) const
+{
+    const QDateTimeEdit::Sections emptied = EmptiedSections();
+    QDateTimeEdit::fixup(input);
+    int position = 0;
+    if (!emptied || validate(input, position) != QValidator::Acceptable)
+        return;
+    const QDateTime filled = dateTimeFromText(input);
+    const QTime kept = KeepEmptied(filled.time(), FromDateTime(m_value).time(), emptied);
+    input = textFromDateTime(QDateTime(filled.date(), kept, Qt::UTC));
+}
+
+QDateTimeEdit::Sections TDateTimePicker::EmptiedSections() const
+{
+    QDateTimeEdit::Sections emptied;
+    for (int index = 0; index < sectionCount(); ++index) {
+        const QDateTimeEdit::Section section = sectionAt(index);
+        if (sectionText(section).isEmpty())
+            emptied |= section;
+    }
+    return emptied;
 }
 
 void TDateTimePicker::SetDate(TDateTime value)

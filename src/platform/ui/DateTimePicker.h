@@ -26,9 +26,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void fixup(QString &input) const override;
 
 private:
     void SelectClickedSection();
+    QDateTimeEdit::Sections EmptiedSections() const;
     void ShowValue();
     void TakeShownPart(const QDateTime &shown);
 

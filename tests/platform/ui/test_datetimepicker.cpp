@@ -1,6 +1,8 @@
 // The date-time pickers: one whole value, each kind editing only its part,
 // from code and from the keyboard.
 
+#include "PickerSections.h"
+
 #include "platform/ui/DateTimePicker.h"
 
 #include <QApplication>
@@ -129,18 +131,48 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         elsewhere.setFocus();
 
-        // Between the section's two digits, as the picker lays out its text.
-        QLineEdit *text = picker.findChild<QLineEdit *>();
-        QVERIFY(text);
-        const qsizetype start = text->text().indexOf(picker.sectionText(QDateTimeEdit::Section(section)));
-        QVERIFY(start >= 0);
-        QPoint middle(0, text->height() / 2);
-        while (middle.x() < text->width() && text->cursorPositionAt(middle) != start + 1)
-            middle.rx()++;
-        QTest::mouseClick(text, Qt::LeftButton, {}, middle);
+        QVERIFY(ClickIntoSection(&picker, QDateTimeEdit::Section(section)));
         QVERIFY(picker.hasFocus());
         QTest::keyClicks(&picker, typed);
         QCOMPARE(Whole(picker), whole);
+    }
+
+    // On a 12-hour clock too, a section emptied and left keeps its value when
+    // the focus goes, and what was typed into the others stays.
+    void emptiedSectionKeepsItsValue_data()
+    {
+        QTest::addColumn<int>("emptied");
+        QTest::addColumn<int>("retyped");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("kept");
+        const int hours = QDateTimeEdit::HourSection;
+        QTest::newRow("hours") << hours << int(QDateTimeEdit::NoSection) << QString() << QTime(15, 6, 24);
+        QTest::newRow("minutes, then the hour typed")
+            << int(QDateTimeEdit::MinuteSection) << hours << QStringLiteral("9") << QTime(21, 6, 24);
+    }
+
+    void emptiedSectionKeepsItsValue()
+    {
+        QFETCH(int, emptied);
+        QFETCH(int, retyped);
+        QFETCH(QString, typed);
+        QFETCH(QTime, kept);
+        QWidget window;
+        QLineEdit elsewhere(&window);
+        TDateTimePicker picker(TDateTimeKind::dtkTime, &window);
+        picker.move(0, 40);
+        picker.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        picker.setDisplayFormat(QStringLiteral("h:mm:ss AP"));
+        picker.SetDate(At(2026, 12, 31, 0, 0, 0));
+        picker.SetTime(At(2026, 1, 1, 15, 6, 24));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QVERIFY2(EmptySection(&picker, QDateTimeEdit::Section(emptied), QDateTimeEdit::Section(retyped), typed),
+                 qPrintable(picker.text()));
+        elsewhere.setFocus();
+        QCOMPARE(Whole(picker), QDateTime(QDate(2026, 12, 31), kept));
+        QCOMPARE(picker.text(), picker.locale().toString(kept, picker.displayFormat()));
     }
 
     // Each section turns round within itself; the others and the date stay.

@@ -254,12 +254,14 @@ public:
         QStyledItemDelegate::paint(painter, coloured, index);
     }
 
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    // The texts as the rows hold them: the toolkit's own display text has
+    // each "\n" turned into a line separator already, which would split a
+    // "\r\n" into two breaks.
+    QString displayText(const QVariant &value, const QLocale &locale) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
         if (m_lines == Lines::One)
-            option->text = OnOneLine(option->text);
+            return OnOneLine(value.toString());
+        return QStyledItemDelegate::displayText(value, locale);
     }
 
 private:
