@@ -21,6 +21,9 @@ build_packages=(
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' ok installed$'
 }
+on_hold() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^hold ok installed$'
+}
 
 # The tests' private sound server installs beside the machine's own: where
 # PipeWire serves sound, a PipeWire of the tests' own; elsewhere PulseAudio.
@@ -61,8 +64,29 @@ refuse() {
   echo "Pelorin's set-up never removes a package or changes a held one. Nothing was installed." >&2
   exit 1
 }
-simulation=$(apt-get -s install --no-install-recommends "${missing[@]}") \
-  || refuse "apt-get found no way to install ${missing[*]} (its reason is above)."
+# apt's reason for a plan it cannot make goes to standard output: the packages
+# with unmet dependencies, one a line, each naming the package it needs.
+unmet_dependencies() {
+  awk '/^The following packages have unmet dependencies:/ { listing = 1; print; next }
+       listing && /^ / { print; next }
+       { listing = 0 }' <<<"$1"
+}
+needed_packages() {
+  awk '$2 == ":" { print $1 }
+       { for (i = 1; i < NF; i++) if ($i ~ /^[A-Za-z-]+:$/) print $(i + 1) }' <<<"$1" | sort -u
+}
+refuse_unplanned() {
+  local unmet held_needed=() package
+  unmet=$(unmet_dependencies "$1")
+  [ -n "$unmet" ] || refuse "apt-get found no way to install ${missing[*]} (its reason is above)."
+  for package in $(needed_packages "$unmet"); do
+    on_hold "$package" && held_needed+=("$package")
+  done
+  [ ${#held_needed[@]} -eq 0 ] \
+    || refuse "installing ${missing[*]} needs another version of these held packages: ${held_needed[*]}" "$unmet"
+  refuse "apt-get found no way to install ${missing[*]}:" "$unmet"
+}
+simulation=$(apt-get -s install --no-install-recommends "${missing[@]}") || refuse_unplanned "$simulation"
 # With APT::Get::Purge a removal is a "Purg" line.
 removed=$(awk '$1 == "Remv" || $1 == "Purg" { print $2 }' <<<"$simulation")
 [ -z "$removed" ] || refuse "installing ${missing[*]} would remove these packages:" "$removed"

@@ -253,6 +253,10 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT((display += server.readAllStandardOutput()).contains('\n'), 20000);
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
             environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+            // A sanitized build's leak check knows what the dead server leaves behind.
+            const QString killedServerLeaks = environment.value(QStringLiteral("PELORIN_X_SERVER_KILLED_LSAN_OPTIONS"));
+            if (!killedServerLeaks.isEmpty())
+                environment.insert(QStringLiteral("LSAN_OPTIONS"), killedServerLeaks);
         }
         QProcess program;
         program.setProcessEnvironment(environment);

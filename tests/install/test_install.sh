@@ -1,29 +1,46 @@
 #!/usr/bin/env bash
 # Installs the build into a prefix of its own, checks what lands there with
 # the desktop's own validators, then starts the installed command and sees it
-# load its hook library from its program folder <prefix>/lib/pelorin.
+# load its hook library from its program folder <prefix>/lib/pelorin. Last,
+# uninstalls it and checks that the prefix is as it was before.
 # Usage: test_install.sh <cmake> <build folder>
 set -euo pipefail
 cmake=$1
 build=$2
+uninstall="$(dirname "$0")/../../scripts/uninstall.sh"
 
 work=$(mktemp -d)
 program=
-# The install writes its manifest into the build folder: the user's own, of a
-# real install, is what uninstalls it and must come back.
+# The install writes its manifest and the folders it made into the build
+# folder: the user's own, of a real install, are what uninstall it and must
+# come back.
 manifest="$build/install_manifest.txt"
-[ -f "$manifest" ] && cp -p "$manifest" "$work/users-manifest"
+install_records=("$manifest" "$build/install_folders.txt")
+mkdir "$work/users-records"
+for record in "${install_records[@]}"; do
+  [ -f "$record" ] && cp -p "$record" "$work/users-records/"
+done
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null || true
-  if [ -f "$work/users-manifest" ]; then cp -p "$work/users-manifest" "$manifest"; else rm -f "$manifest"; fi
+  for record in "${install_records[@]}"; do
+    saved="$work/users-records/$(basename "$record")"
+    if [ -f "$saved" ]; then cp -p "$saved" "$record"; else rm -f "$record"; fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
-prefix="$work/prefix with blanks"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+install_into() {
+  "$cmake" --install "$build" --prefix "$1" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+}
+listing() { (cd "$1" && find . | LC_ALL=C sort); }
 
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+# The prefix holds the empty shared folders a fresh /usr/local has.
+prefix="$work/prefix with blanks"
+mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/share/applications"
+listing "$prefix" >"$work/before"
+install_into "$prefix"
 
 folder="$prefix/lib/pelorin"
 for file in pelorin libqHook.so Camera.wav HotKey.ini Help/index.htm; do
@@ -53,7 +70,7 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.pelorin.Pelorin.metai
   || fail "appstreamcli refused the metainfo"
 
 # The manifest lists every installed file, so that it can uninstall.
-while IFS= read -r installed; do
+while IFS= read -r installed || [ -n "$installed" ]; do
   [ -e "$installed" ] || [ -L "$installed" ] || fail "$installed is in the manifest but not installed"
 done <"$manifest"
 grep -qx "$prefix/bin/pelorin" "$manifest" || fail "the command is not in the manifest"
@@ -97,6 +114,32 @@ entry_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [ -n "$entry_class" ] || fail "$entry names no StartupWMClass"
 [ "$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$window_class")" = "$entry_class" ] \
   || fail "the window's class ($window_class) is not the entry's StartupWMClass ($entry_class)"
+
+# An uninstall, after a second install over the first, leaves the prefix as
+# it was: the files and folders the install made go, the shared folders that
+# were there stay.
+uninstalls_back_to() {
+  "$uninstall" "$build" || fail "$prefix: the uninstall failed"
+  listing "$prefix" | diff "$1" - || fail "$prefix: the uninstall left it otherwise than it should"
+}
+install_into "$prefix"
+uninstalls_back_to "$work/before"
+
+# Where shared folders hold someone else's files, and someone else's file
+# lands in a folder the install made, those files and their folders stay.
+prefix="$work/shared prefix"
+for other in bin/other lib/libother.so share/applications/other.desktop share/metainfo/other.xml \
+  share/icons/hicolor/48x48/apps/other.png; do
+  mkdir -p "$(dirname "$prefix/$other")"
+  echo "someone else's" >"$prefix/$other"
+done
+listing "$prefix" >"$work/before"
+install_into "$prefix"
+late=share/icons/hicolor/256x256/apps/late.png
+echo "someone else's" >"$prefix/$late"
+{ cat "$work/before"; printf './%s\n' "$late" "$(dirname "$late")" "$(dirname "$(dirname "$late")")"; } \
+  | LC_ALL=C sort >"$work/expected"
+uninstalls_back_to "$work/expected"
 
 echo "$failures failures"
 [ "$failures" -eq 0 ]

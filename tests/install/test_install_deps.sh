@@ -94,6 +94,21 @@ grep -qx '  libc-bin' "$work/out" || fail "$name: did not name libc-bin: $(cat "
 run "no plan" "$missing" "" "" plan-fails
 expect 1 "apt-get found no way to install cmake" no
 
+# apt's reason for a plan it cannot make is on its standard output; the
+# script shows it, and names a held package that stands in the way.
+unmet=' libgstreamer1.0-dev : Depends: libgstreamer1.0-0 (= 1.22.0-2+deb12u1) but 1.22.0-2 is to be installed'
+unplanned=$(printf '%s\n' "Reading package lists..." "Building dependency tree..." "Reading state information..." \
+  "You might want to run 'apt --fix-broken install' to correct these." \
+  "The following packages have unmet dependencies:" "$unmet")
+while IFS='|' read -r case dependency_status said; do
+  run "$case" $'libgstreamer1.0-dev not-installed\n'"$dependency_status"$'\n' "$unplanned" "" plan-fails
+  expect 1 "$said" no
+  grep -qxF "  $unmet" "$work/out" || fail "$name: did not show apt's reason: $(cat "$work/out")"
+done <<'EOF'
+held dependency|libgstreamer1.0-0 hold ok installed|needs another version of these held packages: libgstreamer1.0-0
+dependency not held|libgstreamer1.0-0 install ok installed|apt-get found no way to install libgstreamer1.0-dev:
+EOF
+
 run clean "$missing" "$(simulation_of "")" ""
 expect 0 "" installs
 grep -qx 'install -y --no-remove --no-install-recommends cmake' "$work/apt.log" \
