@@ -299,19 +299,22 @@ private Q_SLOTS:
         WriteVideo(save + QStringLiteral("/Clip.avi"), QSize(160, 120));
         WriteVideo(save + QStringLiteral("/Videoclip1.wmv"), QSize(176, 144));
         WriteAll(save + QStringLiteral("/notvideo.avi"), QByteArray(1000, 'x'));
+        // A still picture is no video, whatever its name.
+        WriteAll(save + QStringLiteral("/picture.avi"), Picture(QStringLiteral("x.jpg"), QSize(640, 480), Red));
         WriteAll(save + QStringLiteral("/.x.avi"), "hidden");
 
         SaveFolder = save;
         Form1->RefreshFileList(false);
 
         const QStringList captions = Captions();
-        QCOMPARE(captions.size(), 8);
+        QCOMPARE(captions.size(), 9);
         QCOMPARE(QSet<QString>(captions.cbegin(), captions.cbegin() + 2), (QSet<QString>{"a.jpg", "B.JPG"}));
         QCOMPARE(QSet<QString>(captions.cbegin() + 2, captions.cbegin() + 5),
                  (QSet<QString>{"c.bmp", "broken.bmp", "Clip.bmp"}));
-        QCOMPARE(QSet<QString>(captions.cbegin() + 5, captions.cbegin() + 7), (QSet<QString>{"Clip.avi", "notvideo.avi"}));
-        QCOMPARE(captions[7], QStringLiteral("Videoclip1.wmv"));
-        QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("5 Images, 3 Videos"));
+        QCOMPARE(QSet<QString>(captions.cbegin() + 5, captions.cbegin() + 8),
+                 (QSet<QString>{"Clip.avi", "notvideo.avi", "picture.avi"}));
+        QCOMPARE(captions[8], QStringLiteral("Videoclip1.wmv"));
+        QCOMPARE(Form1->StatusBar1->PanelText(2), QStringLiteral("5 Images, 4 Videos"));
         CheckListsInStep();
 
         const QString point = QLocale::system().decimalPoint();
@@ -328,6 +331,7 @@ private Q_SLOTS:
             {"Clip.bmp", " MB", "30 x 20 BMP"},
             {"Clip.avi", " MB - 00:00:02", "160 x 120 AVI"},
             {"notvideo.avi", " MB - 00:00:00", "0 x 0 AVI"},
+            {"picture.avi", " MB - 00:00:00", "0 x 0 AVI"},
             {"Videoclip1.wmv", " MB - 00:00:02", "176 x 144 WMV"},
         };
         for (const auto &row : expected) {
@@ -348,6 +352,7 @@ private Q_SLOTS:
         const QImage placeholder = Form1->Unknow->pixmap().toImage();
         QCOMPARE(Form1->ImageList4->GetBitmap(Row(QStringLiteral("broken.bmp"))->ImageIndex).toImage(), placeholder);
         QCOMPARE(Form1->ImageList4->GetBitmap(Row(QStringLiteral("notvideo.avi"))->ImageIndex).toImage(), placeholder);
+        QCOMPARE(Form1->ImageList4->GetBitmap(Row(QStringLiteral("picture.avi"))->ImageIndex).toImage(), placeholder);
         const QStringList cached = QDir(save + QStringLiteral("/ThumbImage")).entryList(QDir::Files);
         QCOMPARE(QSet<QString>(cached.cbegin(), cached.cend()),
                  (QSet<QString>{"ThumbB.JPG", "ThumbClip.bmp", "ThumbVideoclip1.bmp", "Thumba.jpg", "Thumbc.bmp"}));
@@ -357,7 +362,7 @@ private Q_SLOTS:
 
         // A start reuses the cache: the video's facts are read again, its frame is not.
         ReloadAsAtStart();
-        QCOMPARE(Captions().size(), 8);
+        QCOMPARE(Captions().size(), 9);
         QCOMPARE(Row(QStringLiteral("Videoclip1.wmv"))->SubItems[2], QStringLiteral("176 x 144 WMV"));
         QVERIFY(Row(QStringLiteral("Videoclip1.wmv"))->SubItems[1].endsWith(QLatin1String(" MB - 00:00:02")));
         CheckListsInStep();

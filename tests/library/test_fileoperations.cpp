@@ -298,6 +298,29 @@ private Q_SLOTS:
         QVERIFY(SideButtonsEnabled(form, true));
     }
 
+    // A name near the longest there can be goes to the trash under a shorter
+    // one; its info file gives the whole path, so that it can be put back.
+    void longNameGoesToTheTrashWithItsPath()
+    {
+        const QString name = QString(240, QLatin1Char('n')) + QStringLiteral(".jpg");
+        TForm1 &form = Open({name});
+        const QString path = m_folder + QLatin1Char('/') + name;
+        QList<MessageBoxRequest> boxes;
+        RecordBoxes(boxes);
+        ClickRow(form, 0);
+        QTest::keyClick(form.ListView1->DetailsView(), Qt::Key_Delete);
+        SetMessageBoxResponder({});
+
+        QVERIFY2(boxes.isEmpty(), boxes.isEmpty() ? "" : qPrintable(boxes[0].text));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(form.ListView1->Count(), 0);
+        const QStringList infos = QDir(Trash() + QStringLiteral("/info")).entryList(QDir::Files);
+        QCOMPARE(infos.size(), 1);
+        const QString entry = infos[0].chopped(int(qstrlen(".trashinfo")));
+        QCOMPARE(TrashedFrom(Trash(), entry), path);
+        QVERIFY(QFileInfo(Trash() + QStringLiteral("/files/") + entry).size() > 0);
+    }
+
     // A small file system of its own with no room for a trash folder: the
     // home trash is on another device, so nothing can take the file.
     void trashRefusalKeepsFileAndRow()

@@ -43,12 +43,12 @@ Thumbnail ThumbnailOf(TImageEn &image, QSize source, QSize box, const QColor &wi
 
 // The cache is only a cache: a file is written beside its final name and put
 // in place by a rename, without waiting for the disk. One cut short by a crash
-// is no BMP picture and is made anew by the next scan.
+// is no BMP picture and is made anew by the next scan. The temporary name is
+// short, so that it fits wherever the final name does.
 bool ReplaceFile(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo target(path);
-    const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName()
-        + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString temporary = QFileInfo(path).absolutePath()
+        + QStringLiteral("/.Thumb%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;

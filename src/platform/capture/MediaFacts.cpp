@@ -60,6 +60,15 @@ void ReadAudio(GstDiscovererAudioInfo *audio, MediaFacts &facts)
     facts.audioCodec = CodecOf(GST_DISCOVERER_STREAM_INFO(audio), GST_TAG_AUDIO_CODEC);
 }
 
+// A still picture (a JPEG saved as .avi) is no video stream.
+GstDiscovererVideoInfo *FirstMovingVideo(GList *videos)
+{
+    for (GList *item = videos; item; item = item->next)
+        if (!gst_discoverer_video_info_is_image(GST_DISCOVERER_VIDEO_INFO(item->data)))
+            return GST_DISCOVERER_VIDEO_INFO(item->data);
+    return nullptr;
+}
+
 } // namespace
 
 std::optional<MediaFacts> ReadMediaFacts(const QString &path)
@@ -75,10 +84,11 @@ std::optional<MediaFacts> ReadMediaFacts(const QString &path)
     if (!info || gst_discoverer_info_get_result(info.get()) != GST_DISCOVERER_OK)
         return std::nullopt;
     StreamList videos(gst_discoverer_info_get_video_streams(info.get()));
-    if (!videos)
+    GstDiscovererVideoInfo *video = FirstMovingVideo(videos.get());
+    if (!video)
         return std::nullopt;
     MediaFacts facts;
-    ReadVideo(GST_DISCOVERER_VIDEO_INFO(videos->data), facts);
+    ReadVideo(video, facts);
     StreamList audios(gst_discoverer_info_get_audio_streams(info.get()));
     if (audios)
         ReadAudio(GST_DISCOVERER_AUDIO_INFO(audios->data), facts);

@@ -1,9 +1,13 @@
 #include "platform/capture/VideoProbe.h"
 #include "platform/capture/GstSupport.h"
 
+#include "platform/ui/sysutils/SysUtils.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <gst/app/gstappsink.h>
+#include <gst/base/gsttypefindhelper.h>
 #include <gst/video/video.h>
 
 #include <cstring>
@@ -165,12 +169,30 @@ std::optional<VideoProbe> ReadProbe(ProbePipeline &pipeline, bool withFirstFrame
     return probe;
 }
 
+// Enough of a file's start for the type finders of every picture format.
+constexpr qint64 kTypeFindBytes = 4096;
+
+// A picture file given a video's name (a JPEG saved as .avi) decodes to one
+// still frame, yet holds no video. Its first bytes tell its type.
+bool IsPictureFile(const QString &path)
+{
+    QFile file;
+    if (!OpenForReading(file, path))
+        return false;
+    const QByteArray head = file.read(kTypeFindBytes);
+    EnsureGstreamer();
+    GstCapsPtr type(gst_type_find_helper_for_data(nullptr, reinterpret_cast<const guint8 *>(head.constData()),
+                                                  gsize(head.size()), nullptr));
+    return type && gst_caps_get_size(type.get()) > 0
+        && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(type.get(), 0)), "image/");
+}
+
 } // namespace
 
 std::optional<VideoProbe> ProbeVideo(const QString &path, bool withFirstFrame)
 {
     ProbePipeline probe;
-    if (!QFileInfo(path).isFile() || !Build(probe, FileUri(path), withFirstFrame))
+    if (!QFileInfo(path).isFile() || IsPictureFile(path) || !Build(probe, FileUri(path), withFirstFrame))
         return std::nullopt;
     std::optional<VideoProbe> result;
     if (WaitForPreroll(probe.pipeline.get()))

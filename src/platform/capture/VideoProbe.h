@@ -17,8 +17,9 @@ struct VideoProbe
 
 // Opens a media file once and stands on its first picture: the size of its
 // video and its duration, and that picture when withFirstFrame is set. Nothing
-// for a file without a picture. Safe on any thread: each call builds and frees
-// a pipeline of its own and waits for it at most kVideoProbeBudgetMs.
+// for a file without a picture, nor for a still picture whatever its name.
+// Safe on any thread: each call builds and frees a pipeline of its own and
+// waits for it at most kVideoProbeBudgetMs.
 std::optional<VideoProbe> ProbeVideo(const QString &path, bool withFirstFrame);
 
 constexpr int kVideoProbeBudgetMs = 2000;

@@ -69,6 +69,17 @@ void LimitScans(j_common_ptr info)
         Refuse(info, "The JPEG file has too many scans");
 }
 
+// The 8 x 8 blocks a component is coded in when it has a scan of its own:
+// its share of the picture, sampled down, rounded up to whole blocks.
+qint64 ComponentBlockCount(const jpeg_decompress_struct &info, const jpeg_component_info &component)
+{
+    const qint64 width = (qint64(info.image_width) * component.h_samp_factor + info.max_h_samp_factor - 1)
+        / info.max_h_samp_factor;
+    const qint64 height = (qint64(info.image_height) * component.v_samp_factor + info.max_v_samp_factor - 1)
+        / info.max_v_samp_factor;
+    return ((width + 7) / 8) * ((height + 7) / 8);
+}
+
 // Huffman coding spends at least one bit on every 8 x 8 block of every
 // component, so data shorter than a byte for 64 blocks of the largest
 // component cannot hold the declared picture: refused before the decoder
@@ -76,15 +87,21 @@ void LimitScans(j_common_ptr info)
 bool HoldsDataForDeclaredSize(const jpeg_decompress_struct &info, size_t dataBytes)
 {
     qint64 largestBlockCount = 0;
-    for (int index = 0; index < info.num_components; ++index) {
-        const jpeg_component_info &component = info.comp_info[index];
-        const qint64 width = (qint64(info.image_width) * component.h_samp_factor + info.max_h_samp_factor - 1)
-            / info.max_h_samp_factor;
-        const qint64 height = (qint64(info.image_height) * component.v_samp_factor + info.max_v_samp_factor - 1)
-            / info.max_v_samp_factor;
-        largestBlockCount = std::max(largestBlockCount, ((width + 7) / 8) * ((height + 7) / 8));
-    }
+    for (int index = 0; index < info.num_components; ++index)
+        largestBlockCount = std::max(largestBlockCount, ComponentBlockCount(info, info.comp_info[index]));
     return qint64(dataBytes) >= largestBlockCount / kBlocksPerDataByteAtMost;
+}
+
+// A progressive file sends the DC of every block of every component before
+// any AC, each as a Huffman code of at least one bit; a later scan may skip
+// thousands of blocks in one run, the DC scans cannot. Less data than that
+// is no whole picture, however little the picture holds.
+bool HoldsDataForEveryBlock(const jpeg_decompress_struct &info, size_t dataBytes)
+{
+    qint64 blockCount = 0;
+    for (int index = 0; index < info.num_components; ++index)
+        blockCount += ComponentBlockCount(info, info.comp_info[index]);
+    return qint64(dataBytes) * 8 >= blockCount;
 }
 
 // The data from the first scan up to the end marker: whatever follows the
@@ -209,7 +226,7 @@ qint64 AffordableWholePictureBytes(jpeg_decompress_struct &info)
     const qint64 wholePicture = WholePictureBytes(info);
     if (wholePicture > kMaxDecodeMemory)
         Refuse(common, "The JPEG picture needs too much memory to decode");
-    if (wholePicture > qint64(dataBytes) * kWholePictureBytesPerDataByteAtMost)
+    if (wholePicture > 0 && !HoldsDataForEveryBlock(info, dataBytes))
         Refuse(common, "The JPEG file holds too little data for the memory its picture needs");
     return wholePicture;
 }

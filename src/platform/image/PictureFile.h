@@ -30,12 +30,6 @@ constexpr qint64 kBlocksPerDataByteAtMost = 64;
 // picture allowed fits alone in 4:2:0 colour, and two large ones take turns.
 // A file that alone needs more is refused.
 constexpr qint64 kMaxDecodeMemory = qint64(200) << 20;
-// The first scan of a progressive file spends at least a bit on every block
-// of every component, so a file holds a byte of data for every 1 KB of
-// coefficients it makes the decoder keep; one that asks for more per byte is
-// refused before anything is allocated for it.
-constexpr qint64 kWholePictureBytesPerDataByteAtMost = 1024;
-
 // A picture refused for what its decode would cost (its size, its memory,
 // its scans) rather than for damage; its header parsed and gave declaredSize.
 class PictureRefused : public Exception

@@ -88,6 +88,11 @@ void TestThumbnails::cacheFileHoldsScaledPictureInPlace_data()
     QTest::newRow("10 x 1000") << "column.jpg" << QSize(10, 1000) << QRect(31, 0, 1, 64);
     QTest::newRow("32 x 24 enlarged") << "small.bmp" << QSize(32, 24) << QRect(0, 8, 64, 48);
     QTest::newRow("1280 x 720 JPEG") << "hd.jpg" << QSize(1280, 720) << QRect(0, 14, 64, 36);
+    // "Thumb" and the name: 249 bytes, and the longest a name can be.
+    QTest::newRow("name of 244 bytes") << QString(240, QLatin1Char('l')) + QStringLiteral(".jpg") << QSize(640, 480)
+                                       << QRect(0, 8, 64, 48);
+    QTest::newRow("name of 250 bytes") << QString(246, QLatin1Char('l')) + QStringLiteral(".bmp") << QSize(640, 480)
+                                       << QRect(0, 8, 64, 48);
 }
 
 void TestThumbnails::cacheFileHoldsScaledPictureInPlace()
@@ -105,6 +110,8 @@ void TestThumbnails::cacheFileHoldsScaledPictureInPlace()
 
     // Read back by Qt's own BMP reader, pixel by pixel.
     const QString cachePath = save.filePath(QStringLiteral("ThumbImage/Thumb") + name);
+    QCOMPARE(QDir(save.filePath(QStringLiteral("ThumbImage"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Thumb") + name});
     const QByteArray cacheBytes = ReadAll(cachePath);
     QVERIFY(cacheBytes.startsWith("BM"));
     QCOMPARE(qFromLittleEndian<quint16>(cacheBytes.constData() + 28), quint16(24));

@@ -35,6 +35,12 @@ void TestVideoFileInfo::initTestCase()
          QStringLiteral("video/x-raw,width=160,height=120,framerate=5/1"), QStringLiteral("!"), QStringLiteral("jpegenc"),
          QStringLiteral("!"), QStringLiteral("avimux"), QStringLiteral("!"), QStringLiteral("filesink"),
          QStringLiteral("location=") + Path(QStringLiteral("long clip.avi"))}));
+    for (const QString &encoder : {QStringLiteral("jpegenc"), QStringLiteral("pngenc")})
+        QVERIFY(MediaCheck::Run(QStringLiteral("gst-launch-1.0"),
+                                {QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=1"),
+                                 QStringLiteral("!"), QStringLiteral("video/x-raw,width=640,height=480"),
+                                 QStringLiteral("!"), encoder, QStringLiteral("!"), QStringLiteral("filesink"),
+                                 QStringLiteral("location=") + Path(encoder + QStringLiteral(".avi"))}));
     QFile text(Path(QStringLiteral("text.avi")));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("no video here\n");
@@ -100,6 +106,8 @@ void TestVideoFileInfo::NothingFromWhatIsNoVideo_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("text named .avi") << "text.avi";
+    QTest::newRow("JPEG named .avi") << "jpegenc.avi";
+    QTest::newRow("PNG named .avi") << "pngenc.avi";
     QTest::newRow("missing") << "missing.avi";
 }
 
@@ -114,6 +122,15 @@ void TestVideoFileInfo::NothingFromWhatIsNoVideo()
     QVERIFY(!ProbeVideoFile(Path(name), frame, duration, width, height));
     QCOMPARE(duration + width + height, 0);
     QVERIFY(!QFileInfo::exists(frame));
+
+    QWidget owner;
+    qint64 frameCount = 0;
+    int bitRate = 0, channels = 0, sampleRate = 0, bits = 0;
+    double frameRate = 0;
+    QString videoCodec, audioCodec;
+    QVERIFY(!GrabVideoFrame(&owner, Path(name), frame, duration, frameCount, width, height, videoCodec, audioCodec,
+                            frameRate, bitRate, channels, sampleRate, bits));
+    QCOMPARE(QSize(width, height), QSize(0, 0));
 }
 
 void TestVideoFileInfo::DurationRightAfterStop()

@@ -381,6 +381,8 @@ private Q_SLOTS:
     void costlyFilesAreRefusedCheaply_data();
     void costlyFilesAreRefusedCheaply();
     void largeProgressivePhotosDecodeInTurn();
+    void flatProgressivePhotosDecode_data();
+    void flatProgressivePhotosDecode();
     void resampleDerivesMissingSide_data();
     void resampleDerivesMissingSide();
     void fastLinearKeepsFlatColoursAndOrder();
@@ -665,6 +667,10 @@ void TestImageEn::costlyFilesAreRefusedCheaply_data()
     QVERIFY(denseHalfColour.size() > 16 * 1024);
     QTest::newRow("progressive 8192 x 8192 4:2:0, tens of kilobytes") << denseHalfColour << qint64(0) << false
                                                                        << huge;
+    // A flat page's one bit a block, but for sixteen rows more than it holds.
+    QTest::newRow("flat progressive 6000 x 4000 claiming 4016 rows")
+        << WithFrameSize(FlatProgressivePhoto(QSize(6000, 4000), QStringLiteral("2x2")), 6000, 4016) << qint64(0)
+        << false << QSize(6000, 4016);
     QTest::newRow("200 MB of no picture") << QByteArray("no picture at all") << (qint64(200) << 20) << false
                                           << QSize();
 }
@@ -721,6 +727,35 @@ void TestImageEn::largeProgressivePhotosDecodeInTurn()
     }
     if (!UnderAddressSanitizer())
         QVERIFY2(growth < 200, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+}
+
+// A blank page or a clear sky compresses to little more than a bit a block,
+// yet the decoder keeps the coefficients of every block.
+void TestImageEn::flatProgressivePhotosDecode_data()
+{
+    QTest::addColumn<QString>("sampling");
+    QTest::addColumn<qint64>("mostBytes"); // a few hundred over a bit a block
+    QTest::newRow("4:2:0") << QStringLiteral("2x2") << qint64(70312 + 500);
+    QTest::newRow("4:4:4") << QStringLiteral("1x1") << qint64(140625 + 500);
+}
+
+void TestImageEn::flatProgressivePhotosDecode()
+{
+    QFETCH(QString, sampling);
+    QFETCH(qint64, mostBytes);
+    QTemporaryDir folder;
+    const QString path =
+        WriteFile(folder, QStringLiteral("flat.jpg"), FlatProgressivePhoto(QSize(6000, 4000), sampling));
+    QVERIFY(QFileInfo(path).size() > 0 && QFileInfo(path).size() <= mostBytes);
+    QCOMPARE(
+        QProcess::execute(QStringLiteral("djpeg"), {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), path}), 0);
+    TImageEn image;
+    image.GetImageEnIO()->LoadFromFileForSize(path, QSize(64, 64));
+    QCOMPARE(image.GetImageEnIO()->FileWidth(), 6000);
+    const QImage picture = image.GetBitmap();
+    QCOMPARE(picture.size(), QSize(750, 500));
+    for (const QPoint at : {QPoint(0, 0), QPoint(375, 250), QPoint(749, 499)})
+        QCOMPARE(qGray(picture.pixel(at)), 128);
 }
 
 void TestImageEn::resampleDerivesMissingSide_data()

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -49,6 +51,36 @@ QByteArray Unescaped(const QByteArray &escaped)
     const QByteArray bytes = decoded ? QByteArray(decoded) : QByteArray("(GLib refused it)");
     g_free(decoded);
     return bytes;
+}
+
+// The names in the trash whose info gives that origin, in the order of the
+// info folder.
+QStringList TrashEntriesOf(const QString &trash, const QByteArray &origin)
+{
+    QStringList entries;
+    const QDir info(trash + QStringLiteral("/info"));
+    for (const QString &file : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files))
+        if (Unescaped(EscapedOrigin(info.filePath(file))) == origin)
+            entries << file.chopped(int(qstrlen(".trashinfo")));
+    return entries;
+}
+
+QString TrashEntryOf(const QString &trash, const QByteArray &origin)
+{
+    const QStringList entries = TrashEntriesOf(trash, origin);
+    return entries.size() == 1 ? entries[0] : QString();
+}
+
+// A name of that many bytes in UTF-8, ending in ".jpg"; `filler` gives the
+// characters before it, one or two bytes each.
+QString NameOfBytes(int bytes, QChar filler = QLatin1Char('a'))
+{
+    QString name;
+    while (name.toUtf8().size() + QString(filler).toUtf8().size() + 4 <= bytes)
+        name += filler;
+    while (name.toUtf8().size() + 4 < bytes)
+        name.prepend(QLatin1Char('a'));
+    return name + QStringLiteral(".jpg");
 }
 
 // Whether gio can list the trash here (it needs the desktop's trash backend).
@@ -122,16 +154,21 @@ private Q_SLOTS:
     void namesComeBackWhereTheyWere_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("blank") << QStringLiteral("two words.jpg");
-        QTest::newRow("percent") << QStringLiteral("100%.jpg");
-        QTest::newRow("escape-like") << QStringLiteral("a%20b.jpg");
-        QTest::newRow("newline") << QStringLiteral("line\nbreak.jpg");
-        QTest::newRow("accents") << QStringLiteral("café é.jpg");
+        QTest::addColumn<bool>("keptInTheTrash"); // as the trash's own name for the file
+        QTest::newRow("blank") << QStringLiteral("two words.jpg") << true;
+        QTest::newRow("percent") << QStringLiteral("100%.jpg") << true;
+        QTest::newRow("escape-like") << QStringLiteral("a%20b.jpg") << true;
+        QTest::newRow("newline") << QStringLiteral("line\nbreak.jpg") << true;
+        QTest::newRow("accents") << QStringLiteral("café é.jpg") << true;
+        QTest::newRow("233 bytes") << NameOfBytes(233) << true;
+        QTest::newRow("244 bytes") << NameOfBytes(244) << false;
+        QTest::newRow("255 bytes of two-byte characters") << NameOfBytes(255, QChar(0xE9)) << false;
     }
 
     void namesComeBackWhereTheyWere()
     {
         QFETCH(QString, name);
+        QFETCH(bool, keptInTheTrash);
         const QString folder = m_home.filePath(QStringLiteral("Saved clips"));
         QDir().mkpath(folder);
         const QString path = folder + QLatin1Char('/') + name;
@@ -141,23 +178,54 @@ private Q_SLOTS:
 
         QCOMPARE(int(result.outcome), int(TrashResult::Outcome::Moved));
         QVERIFY(!QFile::exists(path));
-        const QString info = Trash() + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        const QString entry = TrashEntryOf(Trash(), QFile::encodeName(path));
+        QVERIFY2(!entry.isEmpty(), "no info file gives the file's path");
+        QCOMPARE(entry == name, keptInTheTrash);
+        const QString info = Trash() + QStringLiteral("/info/") + entry + QStringLiteral(".trashinfo");
         const QByteArray escaped = EscapedOrigin(info);
         QVERIFY2(!escaped.contains(' ') && !escaped.contains('\n'), escaped.constData());
-        QCOMPARE(Unescaped(escaped), QFile::encodeName(path));
 
         if (GioReadsTheTrash()) {
-            QCOMPARE(QProcess::execute(QStringLiteral("gio"),
-                                       {QStringLiteral("trash"), QStringLiteral("--restore"),
-                                        QStringLiteral("trash:///") + QString::fromUtf8(QUrl::toPercentEncoding(name))}),
-                     0);
+            const QString uri = QStringLiteral("trash:///") + QString::fromUtf8(QUrl::toPercentEncoding(entry));
+            QCOMPARE(
+                QProcess::execute(QStringLiteral("gio"), {QStringLiteral("trash"), QStringLiteral("--restore"), uri}), 0);
         } else {
             // As a file manager puts it back: to the path the info gives.
-            QVERIFY(QFile::rename(Trash() + QStringLiteral("/files/") + name,
+            QVERIFY(QFile::rename(Trash() + QStringLiteral("/files/") + entry,
                                   QFile::decodeName(Unescaped(escaped))));
             QFile::remove(info);
         }
         QCOMPARE(Read(path), name.toUtf8());
+        QVERIFY(QFile::remove(path));
+    }
+
+    // The trash numbers a name it holds already; a name near the longest
+    // still leaves room for that.
+    void sameNameTwiceKeepsBoth_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("233 bytes") << 233;
+        QTest::newRow("238 bytes") << 238;
+        QTest::newRow("244 bytes") << 244;
+    }
+
+    void sameNameTwiceKeepsBoth()
+    {
+        QFETCH(int, bytes);
+        const QString path = m_home.filePath(QStringLiteral("Twice/") + NameOfBytes(bytes, QLatin1Char('t')));
+        QDir().mkpath(QFileInfo(path).path());
+        for (const QByteArray &content : {QByteArray("first"), QByteArray("second")}) {
+            Write(path, content);
+            QCOMPARE(int(MoveToTrash(path).outcome), int(TrashResult::Outcome::Moved));
+        }
+
+        const QStringList entries = TrashEntriesOf(Trash(), QFile::encodeName(path));
+        QCOMPARE(entries.size(), 2);
+        QSet<QByteArray> contents;
+        for (const QString &entry : entries)
+            contents << Read(Trash() + QStringLiteral("/files/") + entry);
+        QCOMPARE(contents, (QSet<QByteArray>{"first", "second"}));
     }
 
     void anotherDriveUsesItsOwnTrash()
@@ -165,32 +233,41 @@ private Q_SLOTS:
         const SmallDrive drive(m_home.filePath(QStringLiteral("disk")), m_home.filePath(QStringLiteral("disk.img")));
         if (!drive.mounted)
             QSKIP(qPrintable(drive.why));
-        const QString path = drive.path + QStringLiteral("/Snapshot 1%.jpg");
-        Write(path, "picture");
-
-        QCOMPARE(int(MoveToTrash(path).outcome), int(TrashResult::Outcome::Moved));
-
         const QString trash = drive.path + QStringLiteral("/.Trash-%1").arg(getuid());
-        QCOMPARE(Read(trash + QStringLiteral("/files/Snapshot 1%.jpg")), QByteArray("picture"));
-        // A drive's own trash gives the path from the drive's top.
-        QCOMPARE(Unescaped(EscapedOrigin(trash + QStringLiteral("/info/Snapshot 1%.jpg.trashinfo"))),
-                 QByteArray("Snapshot 1%.jpg"));
+        for (const QString &name : {QStringLiteral("Snapshot 1%.jpg"), NameOfBytes(244)}) {
+            const QString path = drive.path + QLatin1Char('/') + name;
+            Write(path, name.toUtf8());
+
+            QCOMPARE(int(MoveToTrash(path).outcome), int(TrashResult::Outcome::Moved));
+
+            // A drive's own trash gives the path from the drive's top.
+            const QString entry = TrashEntryOf(trash, QFile::encodeName(name));
+            QVERIFY2(!entry.isEmpty(), qPrintable(name));
+            QCOMPARE(Read(trash + QStringLiteral("/files/") + entry), name.toUtf8());
+            QVERIFY(!QFile::exists(path));
+        }
     }
 
-    // A drive in memory, as /tmp often is: no trash, so the file stays.
+    // A drive in memory, as /tmp often is: no trash, so the file stays, under
+    // its own name however long.
     void driveWithoutTrashKeepsTheFile()
     {
         const SmallDrive drive(m_home.filePath(QStringLiteral("memory")), "size=64k");
         if (!drive.mounted)
             QSKIP(qPrintable(drive.why));
-        const QString path = drive.path + QStringLiteral("/Snapshot9.jpg");
-        Write(path, "picture");
+        for (const QString &name : {QStringLiteral("Snapshot9.jpg"), NameOfBytes(244)}) {
+            const QString path = drive.path + QLatin1Char('/') + name;
+            Write(path, "picture");
 
-        const TrashResult result = MoveToTrash(path);
+            const TrashResult result = MoveToTrash(path);
 
-        QCOMPARE(int(result.outcome), int(TrashResult::Outcome::Refused));
-        QCOMPARE(result.reason, QStringLiteral("The drive that holds the file has no trash, and none can be made there."));
-        QCOMPARE(Read(path), QByteArray("picture"));
+            QCOMPARE(int(result.outcome), int(TrashResult::Outcome::Refused));
+            QCOMPARE(result.reason,
+                     QStringLiteral("The drive that holds the file has no trash, and none can be made there."));
+            QCOMPARE(QDir(drive.path).entryList(QDir::Files), QStringList{name});
+            QCOMPARE(Read(path), QByteArray("picture"));
+            QVERIFY(QFile::remove(path));
+        }
     }
 
     void missingFileIsReportedAsGone()
