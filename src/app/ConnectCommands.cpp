@@ -67,9 +67,13 @@ void TForm1::SetConnectedControls(bool connected)
 
 void TForm1::VideoGrabber1DeviceLost()
 {
-    // The component has ended the recording where the device was lost; its clock stops there.
-    if (!CurrentRecordingFile.isEmpty())
+    // The component has ended the recording where the device was lost; its
+    // clocks stop there, the status bar's showing the time it ran.
+    if (!CurrentRecordingFile.isEmpty()) {
         Timer5->stop();
+        Timer2Timer();
+        Timer2->stop();
+    }
     // This message tells of a lost sound device too: the level meter need not.
     if (VideoGrabber1->AudioDeviceLost())
         m_soundDeviceLoss = SoundDeviceLoss::Told;

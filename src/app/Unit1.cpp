@@ -65,9 +65,10 @@ void FitCaptions(const QList<QToolButton *> &buttons, const QString &widest)
         button->setFont(font);
 }
 
-QToolButton *AddToolButton(QToolBar *toolBar, const QString &caption, const QPixmap &image, bool enabled)
+template <class Button = QToolButton>
+Button *AddToolButton(QToolBar *toolBar, const QString &caption, const QPixmap &image, bool enabled)
 {
-    auto *button = new QToolButton(toolBar);
+    auto *button = new Button(toolBar);
     button->setText(caption);
     button->setIcon(QIcon(image));
     button->setIconSize(QSize(32, 32));
@@ -293,10 +294,9 @@ void TForm1::CreateToolBar(QWidget *client)
     // A drop-down button is wider by its arrow.
     ToolButton3->setFixedWidth(70);
     ToolBar1->addSeparator();
-    ToolButton11 = AddToolButton(ToolBar1, QStringLiteral("Settings"), ImageList1->GetBitmap(11), false);
+    ToolButton11 = AddToolButton<TMenuButton>(ToolBar1, QStringLiteral("Settings"), ImageList1->GetBitmap(11), false);
     ToolButton11->setMenu(PopupMenu6);
     ToolButton11->setPopupMode(QToolButton::InstantPopup);
-    ToolButton11->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     ToolButton14 = AddToolButton(ToolBar1, QStringLiteral("Keybord"), ImageList1->GetBitmap(12), false);
     ToolButton8 = AddToolButton(ToolBar1, QStringLiteral("Schedule"), ImageList1->GetBitmap(13), false);
     FitCaptions({ToolButton1, ToolButton4, ToolButton13, ToolButton9, ToolButton3, ToolButton11, ToolButton14, ToolButton8},

@@ -1,6 +1,7 @@
 // The main window as a user meets it: its layout and start states, the close
 // paths (to the tray, Exit with and without a recording or a schedule), the
-// About box and the file-list host window.
+// About box, the file-list host window and the toolbar's captions on a palette
+// that changes while the program runs.
 
 #include "app/BuyUnit.h"
 #include "app/Program.h"
@@ -11,9 +12,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/views/ListView.h"
+#include "Palettes.h"
 #include "WindowTestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -39,6 +43,38 @@ bool EndsProgram(const std::function<void()> &action)
     QSignalSpy terminating(Application, &TApplication::Terminating);
     action();
     return terminating.count() == 1;
+}
+
+// How a toolbar button's caption comes out: the shade behind it and the shade
+// of its pixel farthest from that.
+struct DrawnCaption
+{
+    int background = 0;
+    int text = 0;
+};
+
+DrawnCaption CaptionOf(QToolButton *button)
+{
+    constexpr int kCaptionHeight = 14;
+    constexpr int kButtonWidth = 56; // the part left of a drop-down arrow
+    const QImage drawn = button->grab().toImage();
+    const QRect caption(0, button->height() - kCaptionHeight, kButtonWidth, kCaptionHeight);
+    QHash<int, int> shades;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            ++shades[qGray(drawn.pixel(x, y))];
+    DrawnCaption result;
+    int mostFrequent = 0;
+    for (auto shade = shades.cbegin(); shade != shades.cend(); ++shade)
+        if (shade.value() > mostFrequent) {
+            mostFrequent = shade.value();
+            result.background = shade.key();
+        }
+    result.text = result.background;
+    for (auto shade = shades.cbegin(); shade != shades.cend(); ++shade)
+        if (std::abs(shade.key() - result.background) > std::abs(result.text - result.background))
+            result.text = shade.key();
+    return result;
 }
 
 } // namespace
@@ -360,6 +396,42 @@ private Q_SLOTS:
         endOfMove.Msg = WM_EXITSIZEMOVE;
         Form1->Dispatch(endOfMove);
         QCOMPARE(FileManagerForm->pos(), hostPlace);
+    }
+
+    // The desktop turns dark and light again while the window is up: every
+    // caption is drawn in the palette's button text, enabled or not.
+    void toolBarCaptionsFollowThePalette()
+    {
+        const QPalette light = QApplication::palette();
+        QList<QToolButton *> buttons;
+        for (QAction *action : Form1->ToolBar1->actions())
+            if (auto *button = qobject_cast<QToolButton *>(Form1->ToolBar1->widgetForAction(action)))
+                buttons << button;
+        QHash<QToolButton *, bool> enabledBefore;
+        for (QToolButton *button : buttons)
+            enabledBefore[button] = button->isEnabled();
+
+        for (const auto &[name, palette] : {std::pair{"dark", DarkPalette()}, std::pair{"light", light}}) {
+            QApplication::setPalette(palette);
+            QTRY_COMPARE(Form1->palette().color(QPalette::Window), palette.color(QPalette::Window));
+            for (const bool enabled : {true, false}) {
+                const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+                const int expected = qGray(palette.color(group, QPalette::ButtonText).rgb());
+                for (QToolButton *button : buttons) {
+                    button->setEnabled(enabled);
+                    const DrawnCaption caption = CaptionOf(button);
+                    QVERIFY2(std::abs(caption.text - expected) <= 40,
+                             qPrintable(QStringLiteral("%1 palette, %2 \"%3\": text %4 on %5, expected %6")
+                                            .arg(QLatin1String(name), enabled ? "enabled" : "disabled",
+                                                 button->text())
+                                            .arg(caption.text)
+                                            .arg(caption.background)
+                                            .arg(expected)));
+                }
+            }
+        }
+        for (QToolButton *button : buttons)
+            button->setEnabled(enabledBefore.value(button));
     }
 };
 

@@ -4,6 +4,7 @@
 // panel's arrows on a dark palette.
 
 #include "app/MainWindowFixture.h"
+#include "Palettes.h"
 #include "WindowTestMain.h"
 
 #include "library/filelist/FolderScan.h"
@@ -70,28 +71,6 @@ private:
     QSize m_size;
     mutable Engine m_engine;
 };
-
-// The brightest pixel of a part of the widget as it is drawn.
-int Brightest(QWidget *widget, const QRect &part)
-{
-    const QImage drawn = widget->grab().toImage();
-    int brightest = 0;
-    for (int y = part.top(); y <= part.bottom(); ++y)
-        for (int x = part.left(); x <= part.right(); ++x)
-            brightest = std::max(brightest, qGray(drawn.pixel(x, y)));
-    return brightest;
-}
-
-QPalette DarkPalette()
-{
-    QPalette dark(QColor(79, 79, 79), QColor(53, 53, 53));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Base, QColor(42, 42, 42));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 150, 150));
-    return dark;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // "Mail to..." and the mail sender over a stand-in xdg-email that records the
-// arguments it was given: one argument per value, whatever the file's name.
+// arguments it was given: one argument per value, whatever the file's name; and
+// a mail program that fails, told once when it has ended.
 
 #include "FileCommandsSupport.h"
 #include "WindowTestMain.h"
@@ -32,6 +33,21 @@ private:
         arguments.removeLast();
         QFile::remove(m_record);
         return arguments;
+    }
+
+    // Mails a file with an xdg-email that runs `body`, and waits until the
+    // process has ended and is gone.
+    void MailWith(const QByteArray &body)
+    {
+        const QString pidFile = m_home.filePath(QStringLiteral("mail-pid"));
+        QFile::remove(pidFile);
+        PutFirstOnPath(m_programs, QStringLiteral("xdg-email"), "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\n" + body);
+        MailRequest request;
+        request.SetValue(QStringLiteral("Attachment0"), QStringLiteral("/a/one.jpg"));
+        QCOMPARE(SendMailMapi(nullptr, request), 0ul);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pidFile) && !ReadAll(pidFile).trimmed().isEmpty(), 10000);
+        const QString process = QStringLiteral("/proc/") + QString::fromLatin1(ReadAll(pidFile).trimmed());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(process), 10000);
     }
 
 private Q_SLOTS:
@@ -135,6 +151,42 @@ private Q_SLOTS:
         QCOMPARE(result, 1ul);
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(!QFileInfo::exists(m_record));
+    }
+
+    // Each row's program is followed by one that fails, whose box comes after
+    // any the row's program gave: the row's end has been dealt with by then.
+    void mailProgramThatFailsIsToldOnce_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("boxes");
+        const QString told = QStringLiteral("The mail program xdg-email could not open the message.\n\n");
+        QTest::newRow("error status: its first error line")
+            << QByteArray("echo \"xdg-email: no method available for opening 'mailto:?attach=/a/one.jpg'\" >&2\n"
+                          "echo 'second line' >&2\nexit 3\n")
+            << QStringList{told + "xdg-email: no method available for opening 'mailto:?attach=/a/one.jpg'"};
+        QTest::newRow("error status without a word") << QByteArray("exit 4\n")
+                                                     << QStringList{told + "Child process exited with code 4"};
+        QTest::newRow("killed") << QByteArray("kill -KILL $$\n") << QStringList{told + "Child process killed by signal 9"};
+        QTest::newRow("success, with chatter on its error output")
+            << QByteArray("echo 'Gtk-Message: Failed to load module' >&2\nexit 0\n") << QStringList{};
+    }
+
+    void mailProgramThatFailsIsToldOnce()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, boxes);
+        MailWith(body);
+        MailWith("echo 'then this one failed' >&2\nexit 1\n");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.isEmpty() && m_boxes.last().text.endsWith(QStringLiteral("then this one failed")),
+                                 10000);
+        m_boxes.removeLast();
+        QStringList texts;
+        for (const MessageBoxRequest &box : std::as_const(m_boxes)) {
+            texts << box.text;
+            QCOMPARE(box.caption, QStringLiteral("Warning"));
+            QCOMPARE(box.flags, unsigned(MB_ICONEXCLAMATION));
+        }
+        QCOMPARE(texts, boxes);
     }
 
     void mailProgramThatCannotStartWarns()

@@ -1,13 +1,17 @@
 // The level meters of the real main window and Settings dialog on a sound
 // server of the test's own, whose null output's monitor hears a tone: the
 // chosen sound device, another null output, is unplugged and plugged in
-// again. The server moves a stream whose source goes away to that tone.
+// again. The server moves a stream whose source goes away to that tone. A
+// recording from it ends where it was unplugged, and so does its clock.
 
 #include "app/MainWindowFixture.h"
+#include "platform/capture/MediaCheck.h"
 #include "platform/capture/PrivateSoundServer.h"
 #include "WindowTestMain.h"
 
 #include <QProgressBar>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -32,6 +36,16 @@ int Meter()
     return std::max(Form1->ProgressBar1->value(), SettingForm->ProgressBar1->value());
 }
 
+// The whole seconds the status bar's elapsed time shows; -1 for none.
+int ShownElapsedSeconds()
+{
+    const QString shown = Form1->StatusBar1->PanelText(1);
+    for (int seconds = 0; seconds < 3600; ++seconds)
+        if (shown == QStringLiteral("Elapsed Time: ") + DateTimeText(seconds / 86400.0))
+            return seconds;
+    return -1;
+}
+
 } // namespace
 
 class TestAudioPanelUnplug : public QObject
@@ -46,6 +60,7 @@ private Q_SLOTS:
 
     void meterReadsZeroWhileGoneAndFollowsItBack();
     void connectedLossIsToldOnce();
+    void elapsedTimeStopsWithTheRecording();
 
 private:
     void ChooseHeadset();
@@ -144,6 +159,47 @@ void TestAudioPanelUnplug::connectedLossIsToldOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!m_window.boxes.isEmpty(), 5000);
     QCOMPARE(LoudestMeterFor(1500), 0);
     QCOMPARE(m_window.Texts(), QStringList{QStringLiteral("Device is lost.\n\nPlease Check your Webcam.")});
+}
+
+// The box stays up as long as the user leaves it; the status bar meanwhile
+// shows the time the recording ran, not the time since it started.
+void TestAudioPanelUnplug::elapsedTimeStopsWithTheRecording()
+{
+    SetNowSource({});
+    const QString folder = m_window.UseSaveFolder(QStringLiteral("unplugged"));
+    m_window.Connect();
+    QVERIFY(Form1->VideoGrabber1->AudioRecording());
+    Form1->ToolButton4->click();
+    const QString file = CurrentRecordingFile;
+    QVERIFY(!file.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(ShownElapsedSeconds() >= 2, 10000);
+
+    QElapsedTimer sinceUnplug;
+    qint64 boxAfterMs = -1;
+    QSet<QString> shownUnderTheBox;
+    m_window.onBox = [&] {
+        boxAfterMs = sinceUnplug.elapsed();
+        for (QDeadlineTimer end(4000); !end.hasExpired();) {
+            shownUnderTheBox << Form1->StatusBar1->PanelText(1);
+            QTest::qWait(50);
+        }
+    };
+    sinceUnplug.start();
+    Unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(CurrentRecordingFile.isEmpty(), 15000);
+    m_window.onBox = {};
+    SetNowSource([this] { return m_window.now; });
+
+    QCOMPARE(m_window.Texts(), QStringList{QStringLiteral("Device is lost.\n\nPlease Check your Webcam.")});
+    QCOMPARE(shownUnderTheBox.size(), 1);
+    const MediaCheck::Report recorded = MediaCheck::Discover(folder + QStringLiteral("/Videoclip1.avi"));
+    QVERIFY2(recorded.readable, qPrintable(recorded.log));
+    const MediaCheck::Report probed = MediaCheck::ProbeEveryFrame(folder + QStringLiteral("/Videoclip1.avi"));
+    QVERIFY2(probed.readable && probed.videoFrames > 0, qPrintable(probed.log));
+    const int shown = ShownElapsedSeconds();
+    qInfo("file %.2f s, elapsed time shown %d s, box up %lld ms after the unplug", recorded.duration, shown, boxAfterMs);
+    QVERIFY(shown >= int(recorded.duration) - 1);
+    QVERIFY(shown <= recorded.duration + 1 + boxAfterMs / 1000.0);
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 #include "platform/shell/Mail.h"
 
 #include "platform/shell/Programs.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/sysutils/SysUtils.h"
 
 #include <QStringList>
@@ -13,6 +14,17 @@ const QString kSmtpPrefix = QStringLiteral("SMTP:");
 QString PlainAddress(const QString &address)
 {
     return address.startsWith(kSmtpPrefix, Qt::CaseInsensitive) ? address.mid(kSmtpPrefix.size()) : address;
+}
+
+// The mail program runs on after the call; a message it could not make is
+// told when it has ended, as a mail client tells of it itself.
+void TellOfFailedMail(const ProgramEnd &end)
+{
+    if (!end.failed)
+        return;
+    const QString detail = end.firstErrorLine.isEmpty() ? end.reason : end.firstErrorLine;
+    MessageBox(QStringLiteral("The mail program %1 could not open the message.\n\n%2").arg(kMailProgram, detail),
+               QStringLiteral("Warning"), MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -37,7 +49,7 @@ unsigned long MAPISendMail(QWidget *, const MapiMessage &message, unsigned long)
     const QString program = FindProgram(kMailProgram);
     if (program.isEmpty())
         return MAPI_E_USER_ABORT;
-    if (!StartProgram(program, MailArguments(message)))
+    if (!StartWatchedProgram(program, MailArguments(message), TellOfFailedMail))
         throw Exception(QStringLiteral("Could not start %1").arg(program));
     return SUCCESS_SUCCESS;
 }

@@ -42,7 +42,8 @@ inline constexpr unsigned long MAPI_E_USER_ABORT = 1;
 // Hands the message to the desktop's mail program (xdg-email), which shows it
 // for the user to address and send; the compose window is always shown, so the
 // flags change nothing. Without xdg-email: MAPI_E_USER_ABORT and nothing else.
-// xdg-email there but impossible to start raises Exception.
+// xdg-email there but impossible to start raises Exception; one that ends with
+// an error afterwards is told in a warning box with the first line of its errors.
 unsigned long MAPISendMail(QWidget *window, const MapiMessage &message, unsigned long flags);
 
 // The arguments MAPISendMail gives xdg-email for the message.

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyleOptionProgressBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -172,6 +174,15 @@ void TSpeedButton::DrawMarkedGlyph()
     }
     setIcon(glyph);
     setIconSize(m_markedPicture.isNull() ? m_mark.size() : m_markedPicture.size());
+}
+
+void TMenuButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.features &= ~QStyleOptionToolButton::HasMenu;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }
 
 TStatusBar::TStatusBar(QWidget *parent, int panelCount, int panelWidth)

@@ -72,6 +72,20 @@ private:
     QPoint m_markAt;
 };
 
+// A toolbar button that drops its menu down when pressed and, like a plain
+// button, shows no arrow for it. Drawn by the style alone, so its caption
+// follows the palette as the other buttons' do.
+class TMenuButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A smooth progress bar: one bar filled in proportion to the position, every
 // change of position painted (the style's own bar repaints only whole chunks,
 // so a meter moving by a few points would look frozen).
