@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <time.h>
@@ -102,6 +103,13 @@ inline double ProcessorSecondsOverASecond()
     const double before = processorSeconds();
     RunFor(1000);
     return processorSeconds() - before;
+}
+
+// The same once the work of a start just made is done: the less of two seconds.
+inline double SettledProcessorSecondsOverASecond()
+{
+    const double first = ProcessorSecondsOverASecond();
+    return std::min(first, ProcessorSecondsOverASecond());
 }
 
 // Records the file for the given time with the grabber as it is set.
