@@ -27,6 +27,9 @@ const std::uint64_t kIndexBytesPerBuffer = 32;
 // The free space is asked again after this much more was written (the file sink's
 // own buffer), not at every buffer: on a network disk each question is a round trip.
 const std::uint64_t kFreeSpaceCheckBytes = 64 * 1024;
+// How much later than its arrival a buffer's stamp may say it was taken before
+// the stamp is no longer believed.
+const GstClockTime kArrivalJitter = 20 * GST_MSECOND;
 // 1024 one-byte mono samples, 256 four-byte stereo ones: whole groups of four in each format.
 const guint kSoundBlockBytes = 1024;
 
@@ -186,7 +189,7 @@ struct RecordBranch::EntryPoint
     // none of it is recorded.
     GstBuffer *OnBuffer(GstBuffer *buffer)
     {
-        const GstClockTime start = RunningTimeOf(segment, GST_BUFFER_PTS(buffer));
+        const GstClockTime start = NoLaterThanArrival(RunningTimeOf(segment, GST_BUFFER_PTS(buffer)));
         const auto kept = GST_CLOCK_TIME_IS_VALID(start) && (!audio || haveAudioInfo)
             ? timeline->Map(start, start + SoundDuration(buffer))
             : std::nullopt;
@@ -207,6 +210,18 @@ struct RecordBranch::EntryPoint
             branch->OnStreamStarted();
         }
         return buffer;
+    }
+
+    // Nothing can have been taken after it arrived. A source whose clock has run
+    // ahead stamps its buffers later than that (a sound server's source after the
+    // server stalled); taken at their word, the rate keepers would fill the gap up
+    // to such a stamp with silence or repeated pictures, faster than real time.
+    GstClockTime NoLaterThanArrival(GstClockTime start) const
+    {
+        const GstClockTime now = CurrentRunningTime(branch->m_graph.Pipeline());
+        if (!GST_CLOCK_TIME_IS_VALID(start) || !GST_CLOCK_TIME_IS_VALID(now))
+            return start;
+        return start > now + kArrivalJitter ? now : start;
     }
 
     guint64 SoundFrames(GstBuffer *buffer) const

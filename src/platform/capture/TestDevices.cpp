@@ -11,6 +11,8 @@ namespace {
 
 std::atomic<unsigned> failureGeneration{0};
 std::atomic<bool> buffersInLists{false};
+std::atomic<std::int64_t> cameraLead{0};
+std::atomic<std::int64_t> microphoneLead{0};
 
 struct FailureWatch
 {
@@ -30,6 +32,19 @@ GstPadProbeReturn FailWhenAsked(GstPad *pad, GstPadProbeInfo *info, gpointer use
     GST_PAD_PROBE_INFO_DATA(info) = nullptr;
     GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_ERROR;
     return GST_PAD_PROBE_HANDLED;
+}
+
+// Adds the lead that the user data points to to every buffer's time.
+GstPadProbeReturn StampAhead(GstPad *, GstPadProbeInfo *info, gpointer userData)
+{
+    const std::int64_t lead = *static_cast<const std::atomic<std::int64_t> *>(userData);
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (lead == 0 || !GST_BUFFER_PTS_IS_VALID(buffer))
+        return GST_PAD_PROBE_OK;
+    buffer = gst_buffer_make_writable(buffer);
+    GST_BUFFER_PTS(buffer) += GstClockTime(lead);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
 }
 
 // Holds every other buffer back and pushes it with the next one as a list.
@@ -76,6 +91,16 @@ void FailRunningTestCameras()
     ++failureGeneration;
 }
 
+void RunTestCamerasAhead(std::int64_t nanoseconds)
+{
+    cameraLead = nanoseconds;
+}
+
+void RunTestMicrophonesAhead(std::int64_t nanoseconds)
+{
+    microphoneLead = nanoseconds;
+}
+
 void SendBufferLists(bool on)
 {
     buffersInLists = on;
@@ -94,6 +119,7 @@ GstElementPtr MakeTestCameraSource()
     GstPadPtr pad(gst_element_get_static_pad(source.get(), "src"));
     gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, FailWhenAsked, new FailureWatch{failureGeneration.load()},
                       [](gpointer data) { delete static_cast<FailureWatch *>(data); });
+    gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, StampAhead, &cameraLead, nullptr);
     return source;
 }
 
@@ -106,6 +132,8 @@ GstElementPtr MakeTestMicrophoneSource(int input)
     g_object_set(source.get(), "is-live", TRUE, "freq", 440.0, "volume", 0.5, nullptr);
     if (input == 1)
         gst_util_set_object_arg(G_OBJECT(source.get()), "wave", "silence");
+    GstPadPtr pad(gst_element_get_static_pad(source.get(), "src"));
+    gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, StampAhead, &microphoneLead, nullptr);
     return source;
 }
 

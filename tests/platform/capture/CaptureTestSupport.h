@@ -15,7 +15,10 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+
+#include <time.h>
 
 
 // Files this process holds open.
@@ -87,6 +90,26 @@ inline void RunFor(int milliseconds)
     QElapsedTimer timer;
     timer.start();
     QTRY_VERIFY_WITH_TIMEOUT(timer.hasExpired(milliseconds), milliseconds + 5000);
+}
+
+// The processor time this process takes while its event loop runs for a second.
+inline double ProcessorSecondsOverASecond()
+{
+    const auto processorSeconds = [] {
+        timespec used{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+        return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+    };
+    const double before = processorSeconds();
+    RunFor(1000);
+    return processorSeconds() - before;
+}
+
+// The same once the work of a start just made is done: the less of two seconds.
+inline double SettledProcessorSecondsOverASecond()
+{
+    const double first = ProcessorSecondsOverASecond();
+    return std::min(first, ProcessorSecondsOverASecond());
 }
 
 // Records the file for the given time with the grabber as it is set.

@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 #include <gst/audio/audio.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <QtEndian>
 
 #include <atomic>
 #include <mutex>
@@ -80,6 +82,26 @@ void LinkDecodedPad(GstElement *decoder, GstPad *pad, gpointer data)
 }
 
 } // namespace
+
+bool HasAviIndex(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(12).mid(8) != "AVI ")
+        return false;
+    // The top-level chunks after the RIFF header: a four-letter name, a
+    // little-endian size, the data and a pad byte to an even length.
+    while (!file.atEnd()) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8)
+            return false;
+        const quint32 size = qFromLittleEndian<quint32>(header.constData() + 4);
+        if (header.startsWith("idx1"))
+            return size > 0 && file.pos() + size <= file.size();
+        if (!file.seek(file.pos() + size + (size & 1)))
+            return false;
+    }
+    return false;
+}
 
 bool Run(const QString &program, const QStringList &arguments, QString *output, int timeoutMs)
 {

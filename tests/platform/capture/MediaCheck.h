@@ -24,6 +24,9 @@ Report Discover(const QString &path);
 Report ProbeEveryFrame(const QString &path);
 Report DecodeEveryFrame(const QString &path);
 
+// Whether an AVI file ends with its whole index (a file cut short has none).
+bool HasAviIndex(const QString &path);
+
 // Runs a program with an argument list; true when it ended with status 0.
 bool Run(const QString &program, const QStringList &arguments, QString *output = nullptr, int timeoutMs = 60000);
 

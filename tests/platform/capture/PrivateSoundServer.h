@@ -2,6 +2,8 @@
 
 #include "platform/capture/MediaCheck.h"
 
+#include <signal.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,34 @@ public:
                          QStringLiteral("sink_name=") + name, QStringLiteral("sink_properties=device.description=") + name},
                         &module);
         return module.trimmed();
+    }
+
+    // Stops the server where it stands, as a machine under heavy load does, or
+    // lets it go on: every process of it, those the script started included.
+    bool Suspend() const { return SignalServer(SIGSTOP); }
+    bool Resume() const { return SignalServer(SIGCONT); }
+
+    bool SignalServer(int signalNumber) const
+    {
+        if (m_server.state() != QProcess::Running)
+            return false;
+        bool signalled = true;
+        for (const qint64 process : WithDescendants(m_server.processId()))
+            signalled = ::kill(pid_t(process), signalNumber) == 0 && signalled;
+        return signalled;
+    }
+
+    static QList<qint64> WithDescendants(qint64 process)
+    {
+        QList<qint64> processes{process};
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(process));
+        if (children.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &child : children.readAll().split(' ')) {
+                if (!child.trimmed().isEmpty())
+                    processes += WithDescendants(child.trimmed().toLongLong());
+            }
+        }
+        return processes;
     }
 
     // Ends a process the test started: politely, then for sure.

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void StartsCameraWhenPreviewIsNotRunning();
     void LostCameraStillLeavesPlayableFile();
     void DestroyingGrabberFinishesFile();
+    void SourceRunningAheadKeepsToRealTime_data();
+    void SourceRunningAheadKeepsToRealTime();
 
 private:
     QString Path(const QString &name) const { return m_folder.filePath(name); }
@@ -82,6 +84,8 @@ void TestCaptureRecording::init()
 
 void TestCaptureRecording::cleanup()
 {
+    TestDevices::RunTestCamerasAhead(0);
+    TestDevices::RunTestMicrophonesAhead(0);
     m_grabber.reset();
 }
 
@@ -660,6 +664,47 @@ void TestCaptureRecording::DestroyingGrabberFinishesFile()
     RunFor(1000);
     m_grabber.reset();
     VerifyPlayable(path, 1.0, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+}
+
+void TestCaptureRecording::SourceRunningAheadKeepsToRealTime_data()
+{
+    QTest::addColumn<bool>("camera");
+    QTest::addColumn<int>("aheadSeconds");
+    QTest::newRow("microphone ten minutes ahead") << false << 600;
+    QTest::newRow("camera half a minute ahead") << true << 30;
+}
+
+// A source whose clock has run ahead (a sound server's source after the server
+// stalled) stamps what it gives later than it took it. The file keeps to the
+// time that passed: nothing fills the gap up to such a stamp with silence or
+// repeated pictures, its end comes in time with its index, and nothing is left
+// working once it is closed.
+void TestCaptureRecording::SourceRunningAheadKeepsToRealTime()
+{
+    QFETCH(bool, camera);
+    QFETCH(int, aheadSeconds);
+    const auto runAhead = camera ? &TestDevices::RunTestCamerasAhead : &TestDevices::RunTestMicrophonesAhead;
+    m_grabber->SetAudioCompressor(MediaCheck::IndexOfLine(m_grabber->AudioCompressors(), QStringLiteral("PCM")));
+    const double idleProcessorSeconds = SettledProcessorSecondsOverASecond();
+    const QString path = Path(QStringLiteral("ahead %1.avi").arg(QTest::currentDataTag()));
+    m_grabber->SetRecordingFileName(path);
+    QVERIFY(m_grabber->StartRecording());
+    QElapsedTimer recording;
+    recording.start();
+    RunFor(1000);
+    runAhead(std::int64_t(aheadSeconds) * 1000000000);
+    RunFor(1000);
+    const double recordedSeconds = recording.elapsed() / 1000.0;
+    QVERIFY(m_grabber->StopRecording());
+    runAhead(0);
+
+    const double afterProcessorSeconds = ProcessorSecondsOverASecond();
+    QVERIFY2(afterProcessorSeconds <= 2 * idleProcessorSeconds + Slowed(0.1),
+             qPrintable(QStringLiteral("%1 s of processor time in an idle second after the recording, %2 s before")
+                            .arg(afterProcessorSeconds)
+                            .arg(idleProcessorSeconds)));
+    QVERIFY(MediaCheck::HasAviIndex(path));
+    VerifyPlayable(path, recordedSeconds, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("PCM"));
 }
 
 QTEST_MAIN(TestCaptureRecording)

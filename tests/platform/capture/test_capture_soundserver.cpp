@@ -28,6 +28,7 @@ private Q_SLOTS:
     void RemovedSourceIsLostDeviceAndComesBack();
     void RunningGraphIsKnownByDeviceNotPosition();
     void GoneDeviceIsRefusedUntilItComesBack();
+    void StalledServerLeavesSoundInStep();
 
 private:
     QString Path(const QString &name) const { return m_folder.filePath(name); }
@@ -198,6 +199,51 @@ void TestCaptureSoundServer::GoneDeviceIsRefusedUntilItComesBack()
     const MediaCheck::Report decoded = MediaCheck::DecodeEveryFrame(path);
     QVERIFY2(decoded.readable && decoded.audioSeconds > 0.5, qPrintable(decoded.log));
     QVERIFY(Pactl({QStringLiteral("unload-module"), module}));
+}
+
+// The server stops for a second as Stop is clicked, as on a machine under
+// heavy load. Its source's clock often runs ahead of the pipeline's afterwards,
+// by as much as the source's buffer holds, so a few rounds are made. Each
+// recording keeps its sound within its picture's span, ends with its index,
+// and nothing is left running.
+void TestCaptureSoundServer::StalledServerLeavesSoundInStep()
+{
+    m_grabber->SetAudioCompressor(MediaCheck::IndexOfLine(m_grabber->AudioCompressors(), QStringLiteral("PCM")));
+    QVERIFY(m_grabber->StartPreview());
+    const double idleProcessorSeconds = SettledProcessorSecondsOverASecond();
+    QStringList paths;
+    for (int round = 1; round <= 4; ++round) {
+        paths << Path(QStringLiteral("stopped in stall %1.avi").arg(round));
+        m_grabber->SetRecordingFileName(paths.last());
+        QVERIFY(m_grabber->StartRecording());
+        RunFor(1500);
+        QVERIFY(m_server.Suspend());
+        const bool whole = m_grabber->StopRecording();
+        RunFor(1000);
+        QVERIFY(m_server.Resume());
+        QVERIFY(whole);
+    }
+    const double afterProcessorSeconds = ProcessorSecondsOverASecond();
+    QVERIFY2(afterProcessorSeconds <= 2 * idleProcessorSeconds + Slowed(0.1),
+             qPrintable(QStringLiteral("%1 s of processor time in an idle second after the recordings, %2 s before")
+                            .arg(afterProcessorSeconds)
+                            .arg(idleProcessorSeconds)));
+
+    for (const QString &path : paths) {
+        QVERIFY2(MediaCheck::HasAviIndex(path), qPrintable(path));
+        const MediaCheck::Report header = MediaCheck::Discover(path);
+        QVERIFY2(header.readable && header.audioCodec.contains(QLatin1String("PCM")), qPrintable(header.log));
+        const MediaCheck::Report probed = MediaCheck::ProbeEveryFrame(path);
+        QVERIFY2(probed.readable, qPrintable(probed.log));
+        const MediaCheck::Report decoded = MediaCheck::DecodeEveryFrame(path);
+        QVERIFY2(decoded.readable && qAbs(decoded.videoFrames - probed.videoFrames) <= 1, qPrintable(decoded.log));
+        const double pictureSeconds = decoded.videoFrames / 30.0;
+        QVERIFY2(decoded.audioSeconds > 1 && decoded.audioSeconds <= pictureSeconds + Slowed(2 / 30.0),
+                 qPrintable(QStringLiteral("%1: sound %2 s, picture %3 s")
+                                .arg(path)
+                                .arg(decoded.audioSeconds)
+                                .arg(pictureSeconds)));
+    }
 }
 
 QTEST_MAIN(TestCaptureSoundServer)
