@@ -114,8 +114,12 @@ int WinMain(int argc, char **argv)
     } catch (...) {
         application.ShowException(QString());
     }
-    // The main window's capture component finishes a running recording as it
-    // goes, so the file plays to its last second after a logout too.
+    // A running recording is finished before any window goes, so the file plays
+    // to its last second after a logout too: the windows that go before the main
+    // window stop sound sources of their own, and a sound server that no longer
+    // answers holds each of those stops up to its budget.
+    if (Form1)
+        Form1->VideoGrabber1->StopRecording();
     DestroyForms();
     return 0;
 }

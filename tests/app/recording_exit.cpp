@@ -1,7 +1,8 @@
 // The program itself, with one addition for the test: once its main window is
 // up, the main window's capture component records the test camera and
 // microphone into the file named by PELORIN_TEST_RECORDING and writes
-// "recording" to standard output. Each message box writes "box: " and its text
+// "recording" to standard output; PELORIN_TEST_MICROPHONE, when set, names
+// the microphone it records from instead. Each message box writes "box: " and its text
 // there as it opens, and waits like the program's own. PELORIN_TEST_PROGRAM_FOLDER,
 // when set, is its program folder (the hook library and the settings files are
 // looked for there).
@@ -29,6 +30,9 @@ void StartRecordingOnceTheWindowIsUp()
         }
         TVideoGrabber &grabber = *Form1->VideoGrabber1;
         UseTestDevices(grabber);
+        const QString microphone = qEnvironmentVariable("PELORIN_TEST_MICROPHONE");
+        if (!microphone.isEmpty())
+            grabber.SetAudioDevice(MediaCheck::IndexOfLine(grabber.AudioDevices(), microphone));
         grabber.SetRecordingFileName(qEnvironmentVariable("PELORIN_TEST_RECORDING"));
         const bool started = grabber.StartPreview() && grabber.StartRecording();
         std::puts(started ? "recording" : "failed");

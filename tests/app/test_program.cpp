@@ -7,6 +7,8 @@
 #include "app/Unit1.h"
 #include "platform/ui/Application.h"
 #include "platform/capture/CaptureTestSupport.h"
+#include "platform/capture/PrivateSoundServer.h"
+#include "platform/capture/WaitBudgets.h"
 #include "platform/ui/WindowClass.h"
 #include "TestSlowdown.h"
 #include "WindowTestMain.h"
@@ -69,6 +71,27 @@ bool HasLoaded(const QProcess &process, const QByteArray &library)
     QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
+
+// A process held stopped while this lives; none for 0.
+class HeldStopped
+{
+public:
+    explicit HeldStopped(pid_t process) : m_process(process)
+    {
+        if (m_process > 0)
+            ::kill(m_process, SIGSTOP);
+    }
+    ~HeldStopped()
+    {
+        if (m_process > 0)
+            ::kill(m_process, SIGCONT);
+    }
+    HeldStopped(const HeldStopped &) = delete;
+    HeldStopped &operator=(const HeldStopped &) = delete;
+
+private:
+    pid_t m_process;
+};
 
 bool EndedWithZero(QProcess &process)
 {
@@ -206,24 +229,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("settingsFile");
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("box");
+        // Recorded from a sound server that stops answering just before the end.
+        QTest::addColumn<bool>("soundServerHangs");
 
         const QString avi = QStringLiteral("Videoclip1.avi");
-        QTest::newRow("SIGTERM") << SIGTERM << avi << QString() << QByteArray() << QString();
-        QTest::newRow("X server killed, AVI") << 0 << avi << QString() << QByteArray() << QString();
+        QTest::newRow("SIGTERM") << SIGTERM << avi << QString() << QByteArray() << QString() << false;
+        QTest::newRow("X server killed, AVI") << 0 << avi << QString() << QByteArray() << QString() << false;
         QTest::newRow("X server killed, WMV") << 0 << QStringLiteral("Videoclip1.wmv") << QString() << QByteArray()
-                                              << QString();
+                                              << QString() << false;
         QTest::newRow("SIGTERM under the Config.ini box")
             << SIGTERM << avi << QStringLiteral("Config.ini") << QByteArray("[audio]\ncapture=1\n[Other]\nDevice=abc\n")
-            << QStringLiteral("'abc' is not a valid integer value");
+            << QStringLiteral("'abc' is not a valid integer value") << false;
         QTest::newRow("SIGHUP under the HotKey.ini box")
             << SIGHUP << avi << QStringLiteral("HotKey.ini") << QByteArray("[HotKey]\nCount=4\nHotKey0=x\nCASKey0=Ctrl\n")
-            << QStringLiteral("'Ctrl' is not a valid integer value");
+            << QStringLiteral("'Ctrl' is not a valid integer value") << false;
+        QTest::newRow("SIGTERM, sound server hangs") << SIGTERM << avi << QString() << QByteArray() << QString() << true;
+        QTest::newRow("X server killed, sound server hangs")
+            << 0 << avi << QString() << QByteArray() << QString() << true;
     }
 
     // The main window's capture component records while the program gets an
     // ending signal, also under a box of its start, or while its X server dies
     // under its window, the picture's own connection and the hook's: the file
-    // plays to that moment, and the program ends as it always does.
+    // plays to that moment, and the program ends as it always does. A sound
+    // server that hangs holds each of the program's stops of its sources (the
+    // level meter's, the camera's) at most for its budget.
     void recordingSurvivesTheEndOfTheProgram()
     {
         QFETCH(int, ending);
@@ -231,7 +261,11 @@ private Q_SLOTS:
         QFETCH(QString, settingsFile);
         QFETCH(QByteArray, settings);
         QFETCH(QString, box);
+        QFETCH(bool, soundServerHangs);
         const bool displayLost = ending == 0;
+        PrivateSoundServer soundServer;
+        const pid_t soundServerProcess = soundServerHangs && soundServer.Start() ? soundServer.ServingProcess() : 0;
+        QVERIFY(!soundServerHangs || soundServerProcess > 0);
         const OwnRuntimeFolder runtime;
         ShippedProgramFolder programFolder;
         QVERIFY(programFolder.IsReady());
@@ -243,6 +277,10 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("PELORIN_TEST_RECORDING"), path);
         environment.insert(QStringLiteral("PELORIN_TEST_DEVICES"), QStringLiteral("1"));
         environment.insert(QStringLiteral("PELORIN_TEST_PROGRAM_FOLDER"), programFolder.Path());
+        if (soundServerHangs) {
+            environment.insert(QStringLiteral("PULSE_SERVER"), soundServer.Address());
+            environment.insert(QStringLiteral("PELORIN_TEST_MICROPHONE"), QStringLiteral("Monitor of Null Output"));
+        }
         QProcess server;
         if (displayLost) {
             server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
@@ -275,6 +313,9 @@ private Q_SLOTS:
         }
         RunFor(3000);
         const double seconds = recorded.elapsed() / 1000.0;
+        const HeldStopped hungSoundServer(soundServerProcess);
+        QElapsedTimer ended;
+        ended.start();
         if (displayLost) {
             server.kill();
             QVERIFY(server.waitForFinished(10000));
@@ -282,6 +323,10 @@ private Q_SLOTS:
             QVERIFY(::kill(pid_t(program.processId()), ending) == 0);
         }
         QVERIFY2(EndedWithZero(program), qPrintable(program.readAllStandardError()));
+        // An ordinary end takes a fraction of a second; what it may wait for
+        // at most is the end of the file and a stop of each of two sources.
+        const qint64 endingBound = capture::kFileEndBudgetMs + 2 * capture::kDeviceStopBudgetMs + 2000;
+        QVERIFY2(ended.elapsed() < Slowed(endingBound), qPrintable(QString::number(ended.elapsed())));
         QVERIFY(!QFile::exists(WindowClassSocketPath(kClassName)));
 
         // Up to the end at least; finishing may add a little. A file left

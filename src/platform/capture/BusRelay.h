@@ -12,7 +12,8 @@ namespace capture {
 // Takes every message posted on a bus and hands it to the GUI thread, whatever
 // the thread that posted it. An optional observer sees the message first, on the
 // posting thread, and may only note it (wake a waiter, set a flag).
-// Messages still queued when the relay is destroyed are dropped.
+// Messages still queued when the relay is destroyed are dropped; once it is
+// destroyed neither handler runs, even while the bus's elements go on posting.
 class BusRelay
 {
 public:
@@ -31,6 +32,7 @@ private:
 
     GstBusPtr m_bus;
     std::unique_ptr<QObject> m_guiContext;
+    Route *m_route; // the bus's while the handler is set
 };
 
 } // namespace capture

@@ -30,11 +30,16 @@ CaptureGraph::CaptureGraph(FrameStore &frames, Listener listener)
 {
 }
 
+// The devices' stop is bounded: a sound server that no longer answers holds its
+// source's state change for good. Nothing of the graph reaches back here once
+// its sink and bus are let go, so a stop past its budget may go on alone.
 CaptureGraph::~CaptureGraph()
 {
-    if (m_pipeline)
-        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
     m_busRelay.reset();
+    if (m_sink)
+        m_frames.Detach(m_sink.get());
+    if (m_pipeline && !StopWithin(m_pipeline.get(), kDeviceStopBudgetMs))
+        qWarning("capture: the devices did not stop within %d ms; left to stop on their own", kDeviceStopBudgetMs);
     m_frames.Clear();
 }
 
@@ -72,16 +77,15 @@ bool CaptureGraph::BuildVideo(const GraphSettings &settings)
 {
     m_videoSource = DeviceCatalog::Instance().MakeVideoSource(settings.videoDevice);
     GstElementPtr filter = MakeCapsFilter(settings.streamCaps);
-    GstElementPtr sink;
-    if (!m_videoSource || !filter || !MakeElements({{&m_videoTee, "tee"}, {&sink, "appsink"}}))
+    if (!m_videoSource || !filter || !MakeElements({{&m_videoTee, "tee"}, {&m_sink, "appsink"}}))
         return false;
     g_object_set(m_videoTee.get(), "allow-not-linked", TRUE, nullptr);
     GstCapsPtr raw(gst_caps_from_string("video/x-raw"));
     // Not async: a live picture has nothing to preroll, and the pipeline is then
     // settled in PLAYING before anything else is joined to it.
-    g_object_set(sink.get(), "caps", raw.get(), "sync", FALSE, "async", FALSE, "max-buffers", 1u, "drop", TRUE,
+    g_object_set(m_sink.get(), "caps", raw.get(), "sync", FALSE, "async", FALSE, "max-buffers", 1u, "drop", TRUE,
                  "qos", FALSE, "enable-last-sample", FALSE, nullptr);
-    m_frames.Attach(sink.get());
+    m_frames.Attach(m_sink.get());
 
     std::vector<GstElement *> chain{m_videoSource.get(), filter.get()};
     GstElementPtr decoder;
@@ -97,7 +101,7 @@ bool CaptureGraph::BuildVideo(const GraphSettings &settings)
             return false;
         chain.push_back(m_colourBalance.get());
     }
-    chain.insert(chain.end(), {m_videoTee.get(), sink.get()});
+    chain.insert(chain.end(), {m_videoTee.get(), m_sink.get()});
     GstPadPtr teeInput(gst_element_get_static_pad(m_videoTee.get(), "sink"));
     BundleIntoListsWhenAsked(teeInput.get());
     return AddAndLink(GST_BIN(m_pipeline.get()), chain);

@@ -80,6 +80,7 @@ private:
     GstElementPtr m_videoSource;
     GstElementPtr m_audioSource;
     GstElementPtr m_videoTee;
+    GstElementPtr m_sink;
     GstElementPtr m_audioTee;
     GstElementPtr m_colourBalance;
     GstElementPtr m_volume;

@@ -4,7 +4,11 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace capture {
 
@@ -57,6 +61,19 @@ bool AddAndLink(GstBin *bin, const std::vector<GstElement *> &chain)
         previous = element;
     }
     return true;
+}
+
+bool StopWithin(GstElement *element, int budgetMs)
+{
+    auto stopped = std::make_shared<std::promise<void>>();
+    std::future<void> done = stopped->get_future();
+    std::thread([element = RefObject(element), stopped]() mutable {
+        gst_element_set_state(element.get(), GST_STATE_NULL);
+        // Let go before telling: a stop in time leaves the caller the last reference.
+        element.reset();
+        stopped->set_value();
+    }).detach();
+    return done.wait_for(std::chrono::milliseconds(budgetMs)) == std::future_status::ready;
 }
 
 GstClockTime CurrentRunningTime(GstElement *pipeline)

@@ -24,6 +24,13 @@ bool MakeElements(std::initializer_list<std::pair<GstElementPtr *, const char *>
 // Adds the elements to the bin (the bin takes its own reference) and links them in order.
 bool AddAndLink(GstBin *bin, const std::vector<GstElement *> &chain);
 
+// Takes the element to NULL on a thread of its own and waits at most budgetMs
+// for it. A state change cannot be broken off: one that takes longer (a sound
+// server or device that does not answer) goes on there with a reference of its
+// own, and false is returned; the element must then call nothing back that the
+// caller is about to let go.
+bool StopWithin(GstElement *element, int budgetMs);
+
 // The pipeline's current running time, GST_CLOCK_TIME_NONE when it has no clock yet.
 GstClockTime CurrentRunningTime(GstElement *pipeline);
 

@@ -10,6 +10,9 @@ inline constexpr int kCameraStartBudgetMs = 1900;
 inline constexpr int kFirstBuffersBudgetMs = 1000;
 // Stop: until the end of stream has gone through the branch and the file is finished.
 inline constexpr int kFileEndBudgetMs = 1900;
+// Taking a graph of devices down to NULL (a running preview, a level meter):
+// past it the stop goes on on a thread of its own, and the caller goes on.
+inline constexpr int kDeviceStopBudgetMs = 1900;
 // The player: until it stands on the file's first picture.
 inline constexpr int kPlayerOpenBudgetMs = 1900;
 // GStreamer's start and the first list of devices, made on a thread of their own.

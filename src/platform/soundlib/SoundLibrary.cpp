@@ -2,6 +2,7 @@
 
 #include "platform/capture/DeviceCatalog.h"
 #include "platform/capture/GstSupport.h"
+#include "platform/capture/WaitBudgets.h"
 
 #include <algorithm>
 #include <atomic>
@@ -157,10 +158,13 @@ int SetCaptureInput(int input, unsigned, float)
     return 1;
 }
 
+// The pipeline keeps what its probe writes to alive itself, so a stop that a
+// sound server holds up past the budget may go on alone.
 void CloseLevelPipeline(LevelCapture &levelCapture)
 {
-    if (levelCapture.pipeline)
-        gst_element_set_state(levelCapture.pipeline.get(), GST_STATE_NULL);
+    if (levelCapture.pipeline && !capture::StopWithin(levelCapture.pipeline.get(), capture::kDeviceStopBudgetMs))
+        qWarning("sound: the level meter's source did not stop within %d ms; left to stop on its own",
+                 capture::kDeviceStopBudgetMs);
     levelCapture.pipeline.reset();
     levelCapture.peaks.reset();
     levelCapture.openedDevice = nullptr;

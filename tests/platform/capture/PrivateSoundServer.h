@@ -11,13 +11,27 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 // A sound server of the test's own (scripts/sound-server.sh) with a null
 // output ("nullsink"), whose monitor is the microphone "Monitor of Null Output". Start it before the first device
-// question: the device monitor reads XDG_RUNTIME_DIR and HOME once.
+// question: the device monitor reads XDG_RUNTIME_DIR and HOME once. Both are
+// given back as they were when it goes.
 class PrivateSoundServer
 {
 public:
-    ~PrivateSoundServer() { Stop(m_server); }
+    ~PrivateSoundServer()
+    {
+        Stop(m_server);
+        if (m_started) {
+            qputenv("XDG_RUNTIME_DIR", m_previousRuntime);
+            qputenv("HOME", m_previousHome);
+        }
+    }
 
     // True once the server answers.
     bool Start()
@@ -27,6 +41,9 @@ public:
         if (!m_folder.isValid() || !QDir().mkpath(runtime) || !QDir().mkpath(home))
             return false;
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_started = true;
+        m_previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        m_previousHome = qgetenv("HOME");
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         qputenv("HOME", home.toUtf8());
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -40,6 +57,29 @@ public:
                 return true;
         }
         return false;
+    }
+
+    // What a client that looks elsewhere for its runtime folder is given as PULSE_SERVER.
+    QString Address() const { return QStringLiteral("unix:") + Socket(); }
+
+    // The process that answers on the server's socket (PulseAudio, or PipeWire's
+    // Pulse server); 0 when none does.
+    pid_t ServingProcess() const
+    {
+        const QByteArray path = QFile::encodeName(Socket());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= qsizetype(sizeof address.sun_path))
+            return 0;
+        std::copy(path.begin(), path.end(), address.sun_path);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        const bool known = socket >= 0 && ::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+                           && ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+        if (socket >= 0)
+            ::close(socket);
+        return known ? peer.pid : 0;
     }
 
     static bool Pactl(const QStringList &arguments) { return MediaCheck::Run(QStringLiteral("pactl"), arguments); }
@@ -108,6 +148,11 @@ public:
     }
 
 private:
+    QString Socket() const { return m_folder.filePath(QStringLiteral("run/pulse/native")); }
+
     QTemporaryDir m_folder;
     QProcess m_server;
+    bool m_started = false;
+    QByteArray m_previousRuntime;
+    QByteArray m_previousHome;
 };
