@@ -64,6 +64,16 @@ private:
     bool m_ready = false;
 };
 
+// The environment of a program started by the test, offscreen unless an X
+// server of the test's serves it.
+QProcessEnvironment ProgramEnvironment(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 bool HasLoaded(const QProcess &process, const QByteArray &library)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
@@ -76,6 +86,65 @@ bool EndedWithZero(QProcess &process)
            && process.exitCode() == 0;
 }
 
+// An X server of the test's own, to be killed under the program.
+class OwnXServer
+{
+public:
+    bool Start()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1024x768x24")});
+        QByteArray number;
+        if (!QTest::qWaitFor([&] { return (number += m_server.readAllStandardOutput()).contains('\n'); }, 20000))
+            return false;
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+
+    // Makes the programs started with `environment` its clients.
+    void Serve(QProcessEnvironment &environment) const
+    {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+    }
+
+    bool Kill()
+    {
+        m_server.kill();
+        return m_server.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// The program that records, with a runtime folder, a program folder as
+// shipped and a folder for its recording of its own.
+struct RecordingRun
+{
+    RecordingRun(const QString &home, const QString &fileName)
+        : path(files.filePath(fileName)), environment(ProgramEnvironment(home))
+    {
+        environment.insert(QStringLiteral("PELORIN_TEST_RECORDING"), path);
+        environment.insert(QStringLiteral("PELORIN_TEST_DEVICES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("PELORIN_TEST_PROGRAM_FOLDER"), programFolder.Path());
+    }
+
+    // First, so that the environment names it.
+    const OwnRuntimeFolder runtime;
+    ShippedProgramFolder programFolder;
+    QTemporaryDir files;
+    const QString path;
+    QProcessEnvironment environment;
+    QProcess program;
+    // What the program wrote to its standard output so far.
+    QByteArray output;
+    QElapsedTimer recorded;
+};
+
 } // namespace
 
 class TestProgram : public QObject
@@ -85,13 +154,7 @@ class TestProgram : public QObject
 private:
     QTemporaryDir m_home;
 
-    QProcessEnvironment ProgramEnvironment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return environment;
-    }
+    QProcessEnvironment ProgramEnvironment() const { return ::ProgramEnvironment(m_home.path()); }
 
     // Starts the program and tells how it ended; -1 when it still runs after `waitMs`.
     int RunSecondStart(int waitMs)
@@ -232,52 +295,52 @@ private Q_SLOTS:
         QFETCH(QByteArray, settings);
         QFETCH(QString, box);
         const bool displayLost = ending == 0;
-        const OwnRuntimeFolder runtime;
-        ShippedProgramFolder programFolder;
-        QVERIFY(programFolder.IsReady());
+        RecordingRun run(m_home.path(), fileName);
+        QVERIFY(run.programFolder.IsReady());
         if (!settingsFile.isEmpty())
-            QVERIFY(programFolder.Write(settingsFile, settings));
-        QTemporaryDir files;
-        const QString path = files.filePath(fileName);
-        QProcessEnvironment environment = ProgramEnvironment();
-        environment.insert(QStringLiteral("PELORIN_TEST_RECORDING"), path);
-        environment.insert(QStringLiteral("PELORIN_TEST_DEVICES"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("PELORIN_TEST_PROGRAM_FOLDER"), programFolder.Path());
-        QProcess server;
+            QVERIFY(run.programFolder.Write(settingsFile, settings));
+        OwnXServer server;
         if (displayLost) {
-            server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                  QStringLiteral("-screen"), QStringLiteral("0"),
-                                                  QStringLiteral("1024x768x24")});
-            QByteArray display;
-            QTRY_VERIFY_WITH_TIMEOUT((display += server.readAllStandardOutput()).contains('\n'), 20000);
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
+            QVERIFY(server.Start());
+            server.Serve(run.environment);
         }
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.start(kRecordingProgram, {});
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains('\n'), 20000);
-        // The box's line may come in the same read.
-        QVERIFY2(output.startsWith("recording\n"), output.constData());
-        QElapsedTimer recorded;
-        recorded.start();
+        StartRecording(run);
+        if (QTest::currentTestFailed())
+            return;
         if (box.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(HasLoaded(program, "libqHook.so"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(HasLoaded(run.program, "libqHook.so"), 10000);
         } else {
             const QByteArray boxLine = "box: " + box.toUtf8() + '\n';
-            QTRY_COMPARE_WITH_TIMEOUT(output += program.readAllStandardOutput(), "recording\n" + boxLine, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(run.output += run.program.readAllStandardOutput(), "recording\n" + boxLine,
+                                      20000);
         }
         RunFor(3000);
-        const double seconds = recorded.elapsed() / 1000.0;
-        if (displayLost) {
-            server.kill();
-            QVERIFY(server.waitForFinished(10000));
-        } else {
-            QVERIFY(::kill(pid_t(program.processId()), ending) == 0);
-        }
-        QVERIFY2(EndedWithZero(program), qPrintable(program.readAllStandardError()));
+        const double seconds = run.recorded.elapsed() / 1000.0;
+        if (displayLost)
+            QVERIFY(server.Kill());
+        else
+            QVERIFY(::kill(pid_t(run.program.processId()), ending) == 0);
+        VerifyEndedWithTheRecording(run, seconds);
+    }
+
+private:
+    // Starts the program and waits until it records; the box of its start
+    // may come in the same read.
+    static void StartRecording(RecordingRun &run)
+    {
+        run.program.setProcessEnvironment(run.environment);
+        run.program.start(kRecordingProgram, {});
+        QTRY_VERIFY_WITH_TIMEOUT((run.output += run.program.readAllStandardOutput()).contains('\n'), 20000);
+        QVERIFY2(run.output.startsWith("recording\n"), run.output.constData());
+        run.recorded.start();
+    }
+
+    // The program ended with exit code 0 and took its window class with it,
+    // and both readers read the file it recorded for about `seconds` whole.
+    static void VerifyEndedWithTheRecording(RecordingRun &run, double seconds)
+    {
+        const QString &path = run.path;
+        QVERIFY2(EndedWithZero(run.program), qPrintable(run.program.readAllStandardError()));
         QVERIFY(!QFile::exists(WindowClassSocketPath(kClassName)));
 
         // Up to the end at least; finishing may add a little. A file left
