@@ -86,10 +86,18 @@ bool EndedWithZero(QProcess &process)
            && process.exitCode() == 0;
 }
 
-// An X server of the test's own, to be killed under the program.
+// An X server of the test's own, to be killed under the program, with a
+// window manager on it when asked.
 class OwnXServer
 {
 public:
+    // The window manager goes on a while after its server died.
+    ~OwnXServer()
+    {
+        m_windowManager.kill();
+        m_windowManager.waitForFinished(5000);
+    }
+
     bool Start()
     {
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
@@ -101,6 +109,16 @@ public:
             return false;
         m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
         return true;
+    }
+
+    // openbox, once it has taken the screen.
+    bool StartWindowManager()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        Serve(environment);
+        m_windowManager.setProcessEnvironment(environment);
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        return m_windowManager.waitForStarted(10000) && QTest::qWaitFor([this] { return IsManaged(); }, 10000);
     }
 
     // Makes the programs started with `environment` its clients.
@@ -117,7 +135,16 @@ public:
     }
 
 private:
+    bool IsManaged() const
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-display"), m_display, QStringLiteral("-root"),
+                                              QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+    }
+
     QProcess m_server;
+    QProcess m_windowManager;
     QString m_display;
 };
 
@@ -320,6 +347,59 @@ private Q_SLOTS:
             QVERIFY(server.Kill());
         else
             QVERIFY(::kill(pid_t(run.program.processId()), ending) == 0);
+        VerifyEndedWithTheRecording(run, seconds);
+    }
+
+    void lostDisplayUnderAModalWindowEndsAsASignalDoes_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        // What the test program opens over the main window, and its title.
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("title");
+        // How long the program's own watch waits before it acts on the loss.
+        QTest::addColumn<int>("watchDelayMs");
+
+        // Longer than the whole row: the toolkit's own reader of the
+        // connection always finds the loss first.
+        constexpr int toolkitFirst = 120000;
+        const QString avi = QStringLiteral("Videoclip1.avi");
+        const QString wmv = QStringLiteral("Videoclip1.wmv");
+        const QString stopBox = QStringLiteral("exit");
+        const QString about = QStringLiteral("about");
+        QTest::newRow("toolkit first, Stop box, AVI") << avi << stopBox << QStringLiteral("Note") << toolkitFirst;
+        QTest::newRow("toolkit first, Stop box, WMV") << wmv << stopBox << QStringLiteral("Note") << toolkitFirst;
+        QTest::newRow("toolkit first, About, AVI") << avi << about << QStringLiteral("About Pelorin") << toolkitFirst;
+        QTest::newRow("toolkit first, About, WMV") << wmv << about << QStringLiteral("About Pelorin") << toolkitFirst;
+        QTest::newRow("watch first, Stop box, AVI") << avi << stopBox << QStringLiteral("Note") << 0;
+    }
+
+    // The X server dies while a modal window of the program waits in an event
+    // loop of its own over a running recording, under a window manager and
+    // with the hook running: whatever part of the program notices the loss
+    // first, the recording is finished and the program ends as on SIGTERM.
+    void lostDisplayUnderAModalWindowEndsAsASignalDoes()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, open);
+        QFETCH(QString, title);
+        QFETCH(int, watchDelayMs);
+        RecordingRun run(m_home.path(), fileName);
+        QVERIFY(run.programFolder.IsReady());
+        run.environment.insert(QStringLiteral("PELORIN_TEST_OPEN"), open);
+        run.environment.insert(QStringLiteral("PELORIN_TEST_DISPLAY_WATCH_DELAY_MS"), QString::number(watchDelayMs));
+        OwnXServer server;
+        QVERIFY(server.Start());
+        QVERIFY(server.StartWindowManager());
+        server.Serve(run.environment);
+        StartRecording(run);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(HasLoaded(run.program, "libqHook.so"), 10000);
+        const QByteArray openLine = "open: " + title.toUtf8() + '\n';
+        QTRY_VERIFY_WITH_TIMEOUT((run.output += run.program.readAllStandardOutput()).contains(openLine), 20000);
+        RunFor(2000);
+        const double seconds = run.recorded.elapsed() / 1000.0;
+        QVERIFY(server.Kill());
         VerifyEndedWithTheRecording(run, seconds);
     }
 
