@@ -201,6 +201,12 @@ void TForm1::OtherFormsMade()
     RunHeldShowWork();
 }
 
+void TForm1::FinishBeforeAbruptEnd()
+{
+    VideoGrabber1->StopRecording();
+    delete std::exchange(m_windowClass, nullptr);
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
     TCloseAction action = TCloseAction::caHide;

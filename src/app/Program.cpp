@@ -106,6 +106,12 @@ int WinMain(int argc, char **argv)
     application.RunAhead(ReadProgramFont);
     application.RunAhead(DecodePictures);
     application.setQuitOnLastWindowClosed(false);
+    // Where the toolkit ends the process for a lost display before the loop
+    // has ended, the main window still finishes its recording.
+    application.SetLastWorkBeforeToolkitEnd([] {
+        if (Form1)
+            Form1->FinishBeforeAbruptEnd();
+    });
     try {
         StartForms();
         application.Run();
@@ -114,6 +120,7 @@ int WinMain(int argc, char **argv)
     } catch (...) {
         application.ShowException(QString());
     }
+    application.SetLastWorkBeforeToolkitEnd(nullptr);
     // A running recording is finished before any window goes, so the file plays
     // to its last second after a logout too: the windows that go before the main
     // window stop sound sources of their own, and a sound server that no longer

@@ -200,6 +200,9 @@ public:
     // OtherFormsMade().
     void ShowBeforeOtherForms();
     void OtherFormsMade();
+    // For an end of the process that takes no window down: finishes what
+    // would outlive it, a running recording and the window class's socket.
+    void FinishBeforeAbruptEnd();
     void FormShow();
     void FormClose(TCloseAction &action);
     void Exit1Click();  // Exit

@@ -5,7 +5,11 @@
 // the microphone it records from instead. Each message box writes "box: " and its text
 // there as it opens, and waits like the program's own. PELORIN_TEST_PROGRAM_FOLDER,
 // when set, is its program folder (the hook library and the settings files are
-// looked for there).
+// looked for there). PELORIN_TEST_OPEN=about opens the About box once the
+// recording runs, PELORIN_TEST_OPEN=exit chooses Exit, which asks whether to
+// stop the recording; "open: " and the modal window's title are written once
+// it is on the screen. PELORIN_TEST_DISPLAY_WATCH_DELAY_MS delays the
+// program's own reaction to the loss of its display.
 
 #include "app/Program.h"
 #include "app/Unit1.h"
@@ -13,13 +17,46 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
 namespace {
+
+void Say(const QByteArray &line)
+{
+    std::puts(line.constData());
+    std::fflush(stdout);
+}
+
+void TellTheModalWindowOnceShown()
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        const QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed())
+            return;
+        Say("open: " + modal->windowTitle().toUtf8());
+        poll->stop();
+    });
+    poll->start(20);
+}
+
+void OpenTheAskedWindow()
+{
+    const QString open = qEnvironmentVariable("PELORIN_TEST_OPEN");
+    QAction *item = open == QLatin1String("about") ? Form1->About1
+                    : open == QLatin1String("exit") ? Form1->Exit1
+                                                    : nullptr;
+    if (!item)
+        return;
+    TellTheModalWindowOnceShown();
+    QTimer::singleShot(0, item, &QAction::trigger);
+}
 
 void StartRecordingOnceTheWindowIsUp()
 {
@@ -33,10 +70,15 @@ void StartRecordingOnceTheWindowIsUp()
         const QString microphone = qEnvironmentVariable("PELORIN_TEST_MICROPHONE");
         if (!microphone.isEmpty())
             grabber.SetAudioDevice(MediaCheck::IndexOfLine(grabber.AudioDevices(), microphone));
-        grabber.SetRecordingFileName(qEnvironmentVariable("PELORIN_TEST_RECORDING"));
+        const QString path = qEnvironmentVariable("PELORIN_TEST_RECORDING");
+        grabber.SetRecordingFileName(path);
         const bool started = grabber.StartPreview() && grabber.StartRecording();
-        std::puts(started ? "recording" : "failed");
-        std::fflush(stdout);
+        Say(started ? "recording" : "failed");
+        if (!started)
+            return;
+        // As Record leaves it: the main window knows the file it records.
+        CurrentRecordingFile = path;
+        OpenTheAskedWindow();
     });
 }
 
@@ -58,5 +100,6 @@ Q_COREAPP_STARTUP_FUNCTION(TellBoxes)
 int main(int argc, char **argv)
 {
     TApplication::SetProgramFolder(qEnvironmentVariable("PELORIN_TEST_PROGRAM_FOLDER"));
+    TApplication::DelayDisplayWatch(qEnvironmentVariableIntValue("PELORIN_TEST_DISPLAY_WATCH_DELAY_MS"));
     return WinMain(argc, argv);
 }

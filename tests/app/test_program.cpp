@@ -66,6 +66,16 @@ private:
     bool m_ready = false;
 };
 
+// The environment of a program started by the test, offscreen unless an X
+// server of the test's serves it.
+QProcessEnvironment ProgramEnvironment(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 bool HasLoaded(const QProcess &process, const QByteArray &library)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
@@ -95,9 +105,100 @@ private:
 
 bool EndedWithZero(QProcess &process)
 {
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
+    return (process.state() == QProcess::NotRunning || process.waitForFinished(20000))
+           && process.exitStatus() == QProcess::NormalExit
            && process.exitCode() == 0;
 }
+
+// An X server of the test's own, to be killed under the program, with a
+// window manager on it when asked.
+class OwnXServer
+{
+public:
+    // The window manager goes on a while after its server died.
+    ~OwnXServer()
+    {
+        m_windowManager.kill();
+        m_windowManager.waitForFinished(5000);
+    }
+
+    bool Start()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1024x768x24")});
+        QByteArray number;
+        if (!QTest::qWaitFor([&] { return (number += m_server.readAllStandardOutput()).contains('\n'); }, 20000))
+            return false;
+        m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+
+    // openbox, once it has taken the screen.
+    bool StartWindowManager()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        Serve(environment);
+        m_windowManager.setProcessEnvironment(environment);
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        return m_windowManager.waitForStarted(10000) && QTest::qWaitFor([this] { return IsManaged(); }, 10000);
+    }
+
+    // Makes the programs started with `environment` its clients.
+    void Serve(QProcessEnvironment &environment) const
+    {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        // A sanitized build's leak check knows what the dead server leaves behind.
+        const QString killedServerLeaks = environment.value(QStringLiteral("PELORIN_X_SERVER_KILLED_LSAN_OPTIONS"));
+        if (!killedServerLeaks.isEmpty())
+            environment.insert(QStringLiteral("LSAN_OPTIONS"), killedServerLeaks);
+    }
+
+    bool Kill()
+    {
+        m_server.kill();
+        return m_server.waitForFinished(10000);
+    }
+
+private:
+    bool IsManaged() const
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-display"), m_display, QStringLiteral("-root"),
+                                              QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+    }
+
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+};
+
+// The program that records, with a runtime folder, a program folder as
+// shipped and a folder for its recording of its own.
+struct RecordingRun
+{
+    RecordingRun(const QString &home, const QString &fileName)
+        : path(files.filePath(fileName)), environment(ProgramEnvironment(home))
+    {
+        environment.insert(QStringLiteral("PELORIN_TEST_RECORDING"), path);
+        environment.insert(QStringLiteral("PELORIN_TEST_DEVICES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("PELORIN_TEST_PROGRAM_FOLDER"), programFolder.Path());
+    }
+
+    // First, so that the environment names it.
+    const OwnRuntimeFolder runtime;
+    ShippedProgramFolder programFolder;
+    QTemporaryDir files;
+    const QString path;
+    QProcessEnvironment environment;
+    QProcess program;
+    // What the program wrote to its standard output so far.
+    QByteArray output;
+    QElapsedTimer recorded;
+};
 
 } // namespace
 
@@ -108,13 +209,7 @@ class TestProgram : public QObject
 private:
     QTemporaryDir m_home;
 
-    QProcessEnvironment ProgramEnvironment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return environment;
-    }
+    QProcessEnvironment ProgramEnvironment() const { return ::ProgramEnvironment(m_home.path()); }
 
     // Starts the program and tells how it ended; -1 when it still runs after `waitMs`.
     int RunSecondStart(int waitMs)
@@ -266,67 +361,117 @@ private Q_SLOTS:
         PrivateSoundServer soundServer;
         const pid_t soundServerProcess = soundServerHangs && soundServer.Start() ? soundServer.ServingProcess() : 0;
         QVERIFY(!soundServerHangs || soundServerProcess > 0);
-        const OwnRuntimeFolder runtime;
-        ShippedProgramFolder programFolder;
-        QVERIFY(programFolder.IsReady());
+        RecordingRun run(m_home.path(), fileName);
+        QVERIFY(run.programFolder.IsReady());
         if (!settingsFile.isEmpty())
-            QVERIFY(programFolder.Write(settingsFile, settings));
-        QTemporaryDir files;
-        const QString path = files.filePath(fileName);
-        QProcessEnvironment environment = ProgramEnvironment();
-        environment.insert(QStringLiteral("PELORIN_TEST_RECORDING"), path);
-        environment.insert(QStringLiteral("PELORIN_TEST_DEVICES"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("PELORIN_TEST_PROGRAM_FOLDER"), programFolder.Path());
+            QVERIFY(run.programFolder.Write(settingsFile, settings));
         if (soundServerHangs) {
-            environment.insert(QStringLiteral("PULSE_SERVER"), soundServer.Address());
-            environment.insert(QStringLiteral("PELORIN_TEST_MICROPHONE"), QStringLiteral("Monitor of Null Output"));
+            run.environment.insert(QStringLiteral("PULSE_SERVER"), soundServer.Address());
+            run.environment.insert(QStringLiteral("PELORIN_TEST_MICROPHONE"), QStringLiteral("Monitor of Null Output"));
         }
-        QProcess server;
+        OwnXServer server;
         if (displayLost) {
-            server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                  QStringLiteral("-screen"), QStringLiteral("0"),
-                                                  QStringLiteral("1024x768x24")});
-            QByteArray display;
-            QTRY_VERIFY_WITH_TIMEOUT((display += server.readAllStandardOutput()).contains('\n'), 20000);
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            environment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
-            // A sanitized build's leak check knows what the dead server leaves behind.
-            const QString killedServerLeaks = environment.value(QStringLiteral("PELORIN_X_SERVER_KILLED_LSAN_OPTIONS"));
-            if (!killedServerLeaks.isEmpty())
-                environment.insert(QStringLiteral("LSAN_OPTIONS"), killedServerLeaks);
+            QVERIFY(server.Start());
+            server.Serve(run.environment);
         }
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.start(kRecordingProgram, {});
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains('\n'), 20000);
-        // The box's line may come in the same read.
-        QVERIFY2(output.startsWith("recording\n"), output.constData());
-        QElapsedTimer recorded;
-        recorded.start();
+        StartRecording(run);
+        if (QTest::currentTestFailed())
+            return;
         if (box.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(HasLoaded(program, "libqHook.so"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(HasLoaded(run.program, "libqHook.so"), 10000);
         } else {
             const QByteArray boxLine = "box: " + box.toUtf8() + '\n';
-            QTRY_COMPARE_WITH_TIMEOUT(output += program.readAllStandardOutput(), "recording\n" + boxLine, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(run.output += run.program.readAllStandardOutput(), "recording\n" + boxLine,
+                                      20000);
         }
         RunFor(3000);
-        const double seconds = recorded.elapsed() / 1000.0;
+        const double seconds = run.recorded.elapsed() / 1000.0;
         const HeldStopped hungSoundServer(soundServerProcess);
         QElapsedTimer ended;
         ended.start();
-        if (displayLost) {
-            server.kill();
-            QVERIFY(server.waitForFinished(10000));
-        } else {
-            QVERIFY(::kill(pid_t(program.processId()), ending) == 0);
-        }
-        QVERIFY2(EndedWithZero(program), qPrintable(program.readAllStandardError()));
+        if (displayLost)
+            QVERIFY(server.Kill());
+        else
+            QVERIFY(::kill(pid_t(run.program.processId()), ending) == 0);
         // An ordinary end takes a fraction of a second; what it may wait for
         // at most is the end of the file and a stop of each of two sources.
         const qint64 endingBound = capture::kFileEndBudgetMs + 2 * capture::kDeviceStopBudgetMs + 2000;
+        run.program.waitForFinished(int(Slowed(endingBound)));
         QVERIFY2(ended.elapsed() < Slowed(endingBound), qPrintable(QString::number(ended.elapsed())));
+        VerifyEndedWithTheRecording(run, seconds);
+    }
+
+    void lostDisplayUnderAModalWindowEndsAsASignalDoes_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        // What the test program opens over the main window, and its title.
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("title");
+        // How long the program's own watch waits before it acts on the loss.
+        QTest::addColumn<int>("watchDelayMs");
+
+        // Longer than the whole row: the toolkit's own reader of the
+        // connection always finds the loss first.
+        constexpr int toolkitFirst = 120000;
+        const QString avi = QStringLiteral("Videoclip1.avi");
+        const QString wmv = QStringLiteral("Videoclip1.wmv");
+        const QString stopBox = QStringLiteral("exit");
+        const QString about = QStringLiteral("about");
+        QTest::newRow("toolkit first, Stop box, AVI") << avi << stopBox << QStringLiteral("Note") << toolkitFirst;
+        QTest::newRow("toolkit first, Stop box, WMV") << wmv << stopBox << QStringLiteral("Note") << toolkitFirst;
+        QTest::newRow("toolkit first, About, AVI") << avi << about << QStringLiteral("About Pelorin") << toolkitFirst;
+        QTest::newRow("toolkit first, About, WMV") << wmv << about << QStringLiteral("About Pelorin") << toolkitFirst;
+        QTest::newRow("watch first, Stop box, AVI") << avi << stopBox << QStringLiteral("Note") << 0;
+    }
+
+    // The X server dies while a modal window of the program waits in an event
+    // loop of its own over a running recording, under a window manager and
+    // with the hook running: whatever part of the program notices the loss
+    // first, the recording is finished and the program ends as on SIGTERM.
+    void lostDisplayUnderAModalWindowEndsAsASignalDoes()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, open);
+        QFETCH(QString, title);
+        QFETCH(int, watchDelayMs);
+        RecordingRun run(m_home.path(), fileName);
+        QVERIFY(run.programFolder.IsReady());
+        run.environment.insert(QStringLiteral("PELORIN_TEST_OPEN"), open);
+        run.environment.insert(QStringLiteral("PELORIN_TEST_DISPLAY_WATCH_DELAY_MS"), QString::number(watchDelayMs));
+        OwnXServer server;
+        QVERIFY(server.Start());
+        QVERIFY(server.StartWindowManager());
+        server.Serve(run.environment);
+        StartRecording(run);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(HasLoaded(run.program, "libqHook.so"), 10000);
+        const QByteArray openLine = "open: " + title.toUtf8() + '\n';
+        QTRY_VERIFY_WITH_TIMEOUT((run.output += run.program.readAllStandardOutput()).contains(openLine), 20000);
+        RunFor(2000);
+        const double seconds = run.recorded.elapsed() / 1000.0;
+        QVERIFY(server.Kill());
+        VerifyEndedWithTheRecording(run, seconds);
+    }
+
+private:
+    // Starts the program and waits until it records; the box of its start
+    // may come in the same read.
+    static void StartRecording(RecordingRun &run)
+    {
+        run.program.setProcessEnvironment(run.environment);
+        run.program.start(kRecordingProgram, {});
+        QTRY_VERIFY_WITH_TIMEOUT((run.output += run.program.readAllStandardOutput()).contains('\n'), 20000);
+        QVERIFY2(run.output.startsWith("recording\n"), run.output.constData());
+        run.recorded.start();
+    }
+
+    // The program ended with exit code 0 and took its window class with it,
+    // and both readers read the file it recorded for about `seconds` whole.
+    static void VerifyEndedWithTheRecording(RecordingRun &run, double seconds)
+    {
+        const QString &path = run.path;
+        QVERIFY2(EndedWithZero(run.program), qPrintable(run.program.readAllStandardError()));
         QVERIFY(!QFile::exists(WindowClassSocketPath(kClassName)));
 
         // Up to the end at least; finishing may add a little. A file left

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -20,10 +21,12 @@
 
 #include <glib-unix.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include <signal.h>
@@ -41,6 +44,14 @@ constexpr std::array kEndingSignalNumbers = {SIGTERM, SIGINT, SIGHUP};
 // writes to it from other threads too.
 std::atomic<int> g_signalWriteEnd = -1;
 
+// How long the program's own watch waits before it acts on a lost display.
+std::atomic<int> g_displayWatchDelayMs = 0;
+
+// The watch's own report of the loss, told apart from the toolkit's.
+Q_LOGGING_CATEGORY(lcDisplayWatch, "pelorin.display")
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
 void ForwardSignal(int number)
 {
     const int savedErrno = errno;
@@ -57,7 +68,9 @@ void ForwardSignal(int number)
 // Xlib go on, and the connection's owner stops using it.
 int EndOnLostDisplay(Display *)
 {
-    ForwardSignal(SIGHUP);
+    // A delayed watch acts on the loss itself, on the GUI thread.
+    if (g_displayWatchDelayMs.load() == 0)
+        ForwardSignal(SIGHUP);
     return 0;
 }
 
@@ -132,8 +145,10 @@ private:
 // unfinished. A source of the event loop that comes before Qt's own sees the
 // hang-up first and ends the program as an ending signal does; a connection of
 // another thread that notices first asks for the same through the handler
-// above. Xlib is told not to exit for the toolkit's connection, which is closed
-// once more on the way out.
+// above. Qt's own reader still comes first when the loss falls while the GUI
+// thread runs the handlers of one turn of the loop: then the application's
+// last work before the toolkit's end takes over. Xlib is told not to exit for
+// the toolkit's connection, which is closed once more on the way out.
 class DisplayWatch
 {
 public:
@@ -144,6 +159,7 @@ public:
         XSetIOErrorHandler(display ? &EndOnLostDisplay : &KeepOnLostDisplay);
         if (!display)
             return;
+        m_connection = x11->connection();
         XSetIOErrorExitHandler(display, [](Display *, void *) {}, nullptr);
         m_source = g_unix_fd_source_new(ConnectionNumber(display), GIOCondition(G_IO_HUP | G_IO_ERR));
         g_source_set_priority(m_source, G_PRIORITY_HIGH);
@@ -162,15 +178,28 @@ public:
     DisplayWatch(const DisplayWatch &) = delete;
     DisplayWatch &operator=(const DisplayWatch &) = delete;
 
-private:
-    static gboolean OnHangUp(gint, GIOCondition, gpointer application)
+    // The toolkit's connection to the display can no longer be used.
+    bool ConnectionFailed() const { return m_connection && xcb_connection_has_error(m_connection) != 0; }
+
+    static bool IsOwnReport(const QMessageLogContext &context)
     {
-        qWarning("The connection to the display was lost.");
-        static_cast<TApplication *>(application)->Terminate();
+        return qstrcmp(context.category, lcDisplayWatch().categoryName()) == 0;
+    }
+
+private:
+    static gboolean OnHangUp(gint, GIOCondition, gpointer data)
+    {
+        qCWarning(lcDisplayWatch, "The connection to the display was lost.");
+        auto *application = static_cast<TApplication *>(data);
+        if (const int delayMs = g_displayWatchDelayMs.load())
+            QTimer::singleShot(delayMs, application, &TApplication::Terminate);
+        else
+            application->Terminate();
         return G_SOURCE_REMOVE;
     }
 
     GSource *m_source = nullptr;
+    xcb_connection_t *m_connection = nullptr;
 };
 
 TApplication::TApplication(int &argc, char **argv)
@@ -351,6 +380,44 @@ void TApplication::Terminate()
 bool TApplication::EndingBeforeRun() const
 {
     return m_terminatedBeforeRun;
+}
+
+// The toolkit reads its X connection on a thread of its own; once that
+// connection has failed, its event handling on the GUI thread, in whatever
+// event loop runs (a box's too), warns and calls exit(1). The warning is the
+// program's last moment there with everything still standing: the work is done
+// then, and the process ends at once, so that no static destructor runs beside
+// the capture threads as it would in exit().
+void TApplication::SetLastWorkBeforeToolkitEnd(std::function<void()> work)
+{
+    const bool wasSet = bool(m_lastWorkBeforeToolkitEnd);
+    m_lastWorkBeforeToolkitEnd = std::move(work);
+    if (m_lastWorkBeforeToolkitEnd && !wasSet)
+        g_previousMessageHandler = qInstallMessageHandler(&TApplication::OnMessage);
+    else if (!m_lastWorkBeforeToolkitEnd && wasSet)
+        qInstallMessageHandler(std::exchange(g_previousMessageHandler, nullptr));
+}
+
+void TApplication::OnMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, text);
+    if (Application && type != QtDebugMsg && type != QtInfoMsg && !DisplayWatch::IsOwnReport(context))
+        Application->EndBeforeTheToolkit();
+}
+
+void TApplication::EndBeforeTheToolkit()
+{
+    if (QThread::currentThread() != thread() || !m_lastWorkBeforeToolkitEnd || !m_displayWatch->ConnectionFailed())
+        return;
+    std::exchange(m_lastWorkBeforeToolkitEnd, nullptr)();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+void TApplication::DelayDisplayWatch(int delayMs)
+{
+    g_displayWatchDelayMs = delayMs;
 }
 
 namespace {

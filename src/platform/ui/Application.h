@@ -72,6 +72,20 @@ public:
     // gives back the executable's.
     static void SetProgramFolder(const QString &folder);
 
+    // The toolkit ends the process itself, exit code 1, where its event
+    // handling finds its X connection failed before the program's watch has
+    // ended the loop; it warns first. A warning on the GUI thread with that
+    // connection failed runs `work` there instead and ends the process with
+    // exit code 0. The windows cannot be taken down from inside the toolkit's
+    // event handling, so `work` finishes only what would outlive the process.
+    // Empty: the toolkit's end goes ahead.
+    void SetLastWorkBeforeToolkitEnd(std::function<void()> work);
+
+    // Tests: the program's own watch acts on the loss of the X display only
+    // `delayMs` after it saw it (0, as it starts: at once), so that whatever
+    // else notices the loss comes first.
+    static void DelayDisplayWatch(int delayMs);
+
     // Runs `work` on a thread of its own, so that the first windows are made
     // meanwhile; the application waits for it before it ends.
     void RunAhead(std::function<void()> work);
@@ -99,6 +113,10 @@ Q_SIGNALS:
     void Terminating();
 
 private:
+    static void OnMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
+    // Ends the process with the last work done, when the toolkit is about to
+    // end it for a failed X connection.
+    void EndBeforeTheToolkit();
     QWidget *TitledWindow() const;
     // Shows the exception being handled; only inside a catch.
     void ShowCaughtException();
@@ -111,6 +129,7 @@ private:
     std::unique_ptr<DisplayWatch> m_displayWatch;
     bool m_running = false;
     bool m_terminatedBeforeRun = false;
+    std::function<void()> m_lastWorkBeforeToolkitEnd;
     // Last, so that they are waited for before anything else goes.
     std::vector<std::future<void>> m_workAhead;
 };
