@@ -3,6 +3,7 @@
 // clocks on a clock the test sets, the tray icon, and every way a recording ends.
 
 #include "MainWindowFixture.h"
+#include "RecordedSpan.h"
 #include "TestSlowdown.h"
 #include "WindowTestMain.h"
 
@@ -51,8 +52,8 @@ bool Matches(const QString &text, const QString &pattern)
     } while (false)
 
 // Every frame and every sample decodes, by two readers, and the picture lasts
-// about `seconds` with the sound beside it.
-void CheckPlays(const QString &path, double seconds, double tolerance)
+// as long as the span the test measured, with the sound beside it.
+void CheckPlays(const QString &path, const RecordedSpan &span, double tolerance)
 {
     tolerance = Slowed(tolerance);
     const Report header = MediaCheck::Discover(path);
@@ -61,7 +62,7 @@ void CheckPlays(const QString &path, double seconds, double tolerance)
     const Report probed = MediaCheck::ProbeEveryFrame(path);
     QVERIFY2(probed.readable, qPrintable(probed.log));
     const double pictureSeconds = probed.videoFrames / 20.0;
-    QVERIFY2(qAbs(pictureSeconds - seconds) <= tolerance, qPrintable(QString::number(probed.videoFrames)));
+    QVERIFY2(span.Fits(pictureSeconds, tolerance), qPrintable(span.Text(pictureSeconds)));
     const Report decoded = MediaCheck::DecodeEveryFrame(path);
     QVERIFY2(decoded.readable, qPrintable(decoded.log));
     QVERIFY2(qAbs(decoded.audioSeconds - pictureSeconds) <= Slowed(0.3), qPrintable(QString::number(decoded.audioSeconds)));
@@ -103,11 +104,11 @@ private:
     MainWindowFixture m_window;
 
     // Record into a fresh save folder; the file the window chose.
-    QString Record(const QString &folderName)
+    QString Record(const QString &folderName, RecordedSpan &span)
     {
         m_window.Connect();
         m_window.UseSaveFolder(folderName);
-        Form1->ToolButton4->click();
+        span.Start([] { Form1->ToolButton4->click(); });
         return CurrentRecordingFile;
     }
 
@@ -138,7 +139,8 @@ private Q_SLOTS:
         const TDateTime start = m_window.now;
         WriteFile(folder + QStringLiteral("/Videoclip1.bmp"));
 
-        Form1->ToolButton4->click();
+        RecordedSpan span;
+        span.Start([] { Form1->ToolButton4->click(); });
         QVERIFY2(m_window.boxes.isEmpty(), qPrintable(m_window.Texts().join(", ")));
         const QString path = folder + QStringLiteral("/Videoclip1.avi");
         QCOMPARE(CurrentRecordingFile, path);
@@ -173,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(Form1->StatusBar1->PanelText(0), QStringLiteral("Start Time: ") + DateTimeText(start - std::floor(start)));
         QCOMPARE(Form1->StatusBar1->PanelText(1), QStringLiteral("Elapsed Time: ") + DateTimeText(2 * kSecond));
 
-        Form1->Pause2->trigger();
+        span.Stop([] { Form1->Pause2->trigger(); });
         QVERIFY(RecordingPaused);
         for (QString caption : {Form1->ToolButton13->text(), Form1->Pause1->text(), Form1->Pause2->text()})
             QCOMPARE(caption, QStringLiteral("Resume"));
@@ -195,7 +197,7 @@ private Q_SLOTS:
         Form1->Timer2Timer();
         QCOMPARE(Form1->StatusBar1->PanelText(1), QStringLiteral("Elapsed Time: ") + DateTimeText(3 * kSecond));
 
-        Form1->ToolButton13->click();
+        span.Start([] { Form1->ToolButton13->click(); });
         QVERIFY(!RecordingPaused);
         QCOMPARE(Form1->Pause1->text(), QStringLiteral("Pause"));
         QCOMPARE(ControlImage(Form1->ToolButton13), 2);
@@ -210,14 +212,14 @@ private Q_SLOTS:
         QCOMPARE(statusTexts[1], QStringLiteral("Elapsed Time: ") + DateTimeText(5 * kSecond));
 
         Form1->Timer6->start();
-        Form1->Stop1->trigger();
+        span.Stop([] { Form1->Stop1->trigger(); });
         QVERIFY2(m_window.boxes.isEmpty(), qPrintable(m_window.Texts().join(", ")));
         STOP_IF_FAILED(CheckIdle());
         STOP_IF_FAILED(CheckDoneRow(path));
         QCOMPARE(QStringList({Form1->StatusBar1->PanelText(0), Form1->StatusBar1->PanelText(1)}), statusTexts);
         QVERIFY(!Form1->ListView1CustomDrawItem(Form1->ListView1->Item(0)).isValid());
         // Two seconds of pictures; with the paused one it would be three.
-        STOP_IF_FAILED(CheckPlays(path, 2, 0.6));
+        STOP_IF_FAILED(CheckPlays(path, span, 0.6));
     }
 
     void wmvPastMidnightAndBeyondADay()
@@ -228,7 +230,8 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         WriteFile(folder + QStringLiteral("/Videoclip1.avi"));
         OutputFormatIndex = 1;
-        const QString path = Record(QStringLiteral("wmv"));
+        RecordedSpan span;
+        const QString path = Record(QStringLiteral("wmv"), span);
         QCOMPARE(path, folder + QStringLiteral("/Videoclip1.wmv"));
 
         m_window.Advance(5);
@@ -242,13 +245,13 @@ private Q_SLOTS:
         QCOMPARE(Application->Title(), QStringLiteral("00:00:05 Recording"));
 
         RunFor(1000);
-        Form1->ToolButton9->click();
+        span.Stop([] { Form1->ToolButton9->click(); });
         STOP_IF_FAILED(CheckIdle());
         STOP_IF_FAILED(CheckDoneRow(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(8), QByteArray::fromHex("3026b2758e66cf11")); // the ASF header object
-        STOP_IF_FAILED(CheckPlays(path, 1, 0.6));
+        STOP_IF_FAILED(CheckPlays(path, span, 0.6));
         QCOMPARE(QFileInfo(folder + QStringLiteral("/Videoclip1.avi")).size(), qint64(15));
     }
 
@@ -258,13 +261,14 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         for (int i = 1; i <= 3; ++i)
             WriteFile(folder + QStringLiteral("/Videoclip%1.avi").arg(i));
-        const QString path = Record(QStringLiteral("counter"));
+        RecordedSpan span;
+        const QString path = Record(QStringLiteral("counter"), span);
         QCOMPARE(path, folder + QStringLiteral("/Videoclip4.avi"));
         QCOMPARE(VideoCounter, 5);
         RunFor(1000);
-        Form1->ToolButton9->click();
+        span.Stop([] { Form1->ToolButton9->click(); });
         STOP_IF_FAILED(CheckDoneRow(path));
-        STOP_IF_FAILED(CheckPlays(path, 1, 0.6));
+        STOP_IF_FAILED(CheckPlays(path, span, 0.6));
         for (int i = 1; i <= 3; ++i)
             QCOMPARE(QFileInfo(folder + QStringLiteral("/Videoclip%1.avi").arg(i)).size(), qint64(15));
         // A later recording of the run goes on from the counter.
@@ -339,10 +343,14 @@ private Q_SLOTS:
     void disconnectWhileRecording()
     {
         QFETCH(int, answer);
-        const QString path = Record(QStringLiteral("disconnect%1").arg(answer));
+        RecordedSpan span;
+        const QString path = Record(QStringLiteral("disconnect%1").arg(answer), span);
         RunFor(1000);
         m_window.answer = answer;
+        span.StopBegins();
         Form1->ToolButton1->click();
+        if (answer == IDYES)
+            span.StopEnds();
         QCOMPARE(m_window.boxes.size(), 1);
         QCOMPARE(m_window.boxes[0].text, QStringLiteral("The webcam is recording video now.\n\nDo you want to Stop it?"));
         QCOMPARE(m_window.boxes[0].caption, QStringLiteral("Note"));
@@ -351,7 +359,7 @@ private Q_SLOTS:
             QCOMPARE(CurrentRecordingFile, path);
             QCOMPARE(Form1->ToolButton1->text(), QStringLiteral("Disconnect"));
             QVERIFY(Form1->ToolButton9->isEnabled());
-            Form1->ToolButton9->click();
+            span.Stop([] { Form1->ToolButton9->click(); });
         } else {
             QCOMPARE(Form1->ToolButton1->text(), QStringLiteral("Connect"));
             QVERIFY(Form1->Image1->isVisible());
@@ -359,21 +367,24 @@ private Q_SLOTS:
         }
         QVERIFY(CurrentRecordingFile.isEmpty());
         STOP_IF_FAILED(CheckDoneRow(path));
-        STOP_IF_FAILED(CheckPlays(path, 1, 0.6));
+        STOP_IF_FAILED(CheckPlays(path, span, 0.6));
     }
 
     void cameraLostWhileRecording()
     {
-        const QString path = Record(QStringLiteral("lost"));
+        RecordedSpan span;
+        const QString path = Record(QStringLiteral("lost"), span);
         RunFor(1500);
         // The user reads the box for a while; the file is already whole meanwhile.
         Report atTheBox;
         qint64 sizeAtTheBox = -1;
         m_window.onBox = [&] {
+            span.StopEnds();
             atTheBox = MediaCheck::Discover(path);
             sizeAtTheBox = QFileInfo(path).size();
             RunFor(1000);
         };
+        span.StopBegins();
         TestDevices::FailRunningTestCameras();
         QTRY_COMPARE(Form1->ToolButton1->text(), QStringLiteral("Connect"));
         m_window.onBox = nullptr;
@@ -389,7 +400,7 @@ private Q_SLOTS:
         QVERIFY(!Form1->ToolButton4->isEnabled());
         QVERIFY(Form1->Image1->isVisible());
         STOP_IF_FAILED(CheckDoneRow(path));
-        STOP_IF_FAILED(CheckPlays(path, 1.5, 0.6));
+        STOP_IF_FAILED(CheckPlays(path, span, 0.6));
     }
 
     void saveFolderGoneWhileRecording_data()
@@ -404,13 +415,14 @@ private Q_SLOTS:
     {
         QFETCH(bool, renamed);
         const QString folder = m_window.folder.filePath(renamed ? QStringLiteral("renamed") : QStringLiteral("deleted"));
-        const QString path = Record(QFileInfo(folder).fileName());
+        RecordedSpan span;
+        const QString path = Record(QFileInfo(folder).fileName(), span);
         RunFor(1000);
         const QString moved = folder + QStringLiteral(" (old)");
         QVERIFY(renamed ? QDir().rename(folder, moved) : QDir(folder).removeRecursively());
         RunFor(500);
         const int rows = Form1->ListView1->Count();
-        Form1->ToolButton9->click();
+        span.Stop([] { Form1->ToolButton9->click(); });
         const QString expected =
             renamed ? QStringLiteral("The recording %1 was moved while recording.\n\nIt is saved as %2.")
                           .arg(path, moved + QStringLiteral("/Videoclip1.avi"))
@@ -421,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(Form1->ListView1->Count(), rows - 1);
         STOP_IF_FAILED(CheckIdle());
         if (renamed)
-            STOP_IF_FAILED(CheckPlays(moved + QStringLiteral("/Videoclip1.avi"), 1.5, 0.6));
+            STOP_IF_FAILED(CheckPlays(moved + QStringLiteral("/Videoclip1.avi"), span, 0.6));
     }
 
     void recordFromTheTrayWhileNotConnected()
@@ -429,15 +441,18 @@ private Q_SLOTS:
         m_window.Connect();
         Form1->ToolButton1->click();
         const QString folder = m_window.UseSaveFolder(QStringLiteral("tray"));
+        RecordedSpan span;
+        span.StartBegins();
         Form1->Record1->trigger();
         QCOMPARE(CurrentRecordingFile, folder + QStringLiteral("/Videoclip1.avi"));
-        // The camera was only just started: the second counts from its first frames.
+        // The camera was only just started: the recording counts from its first frames.
         QTRY_VERIFY_WITH_TIMEOUT(Form1->VideoGrabber1->RecordingKBytesWrittenToDisk() > 0, 10000);
+        span.StartEnds();
         RunFor(1000);
-        Form1->Stop2->trigger();
+        span.Stop([] { Form1->Stop2->trigger(); });
         QVERIFY2(m_window.boxes.isEmpty(), qPrintable(m_window.Texts().join(", ")));
         STOP_IF_FAILED(CheckDoneRow(CurrentRecordingFile.isEmpty() ? folder + QStringLiteral("/Videoclip1.avi") : QString()));
-        STOP_IF_FAILED(CheckPlays(folder + QStringLiteral("/Videoclip1.avi"), 1, 0.6));
+        STOP_IF_FAILED(CheckPlays(folder + QStringLiteral("/Videoclip1.avi"), span, 0.6));
         QCOMPARE(Form1->ToolButton1->text(), QStringLiteral("Connect"));
         QVERIFY(Form1->Record1->isEnabled());
         // The camera is not left running behind the idle picture.
@@ -472,15 +487,18 @@ private Q_SLOTS:
     void recordingThatFailsOrLeavesNothing()
     {
         // The component reports a write that failed after it has ended the recording.
-        const QString kept = Record(QStringLiteral("failed"));
+        RecordedSpan span;
+        const QString kept = Record(QStringLiteral("failed"), span);
         RunFor(1500);
-        QVERIFY(Form1->VideoGrabber1->StopRecording());
+        bool stopped = false;
+        span.Stop([&stopped] { stopped = Form1->VideoGrabber1->StopRecording(); });
+        QVERIFY(stopped);
         Q_EMIT Form1->VideoGrabber1->RecordingFailed(QStringLiteral("No space left on device"));
         QCOMPARE(m_window.boxes.size(), 1);
         QVERIFY2(m_window.boxes[0].text.contains(QStringLiteral("No space left on device")), qPrintable(m_window.boxes[0].text));
         STOP_IF_FAILED(CheckIdle());
         STOP_IF_FAILED(CheckDoneRow(kept));
-        STOP_IF_FAILED(CheckPlays(kept, 1.5, 0.6));
+        STOP_IF_FAILED(CheckPlays(kept, span, 0.6));
 
         // A Stop that finds no file keeps no row for it and says so.
         m_window.boxes.clear();

@@ -11,11 +11,13 @@
 #include "platform/capture/MediaCheck.h"
 #include "platform/hooklib/XKeyboard.h"
 #include "platform/ui/WindowClass.h"
+#include "RecordedSpan.h"
 #include "TestSlowdown.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -109,19 +111,35 @@ private Q_SLOTS:
         const QString folder = m_window.UseSaveFolder(QStringLiteral("keys"));
         VideoCounter = 1;
         SnapshotCounter = 1;
+        // A key acts some time after it is typed: each command's click ends
+        // the moment its key began.
+        RecordedSpan span;
+        const QList<QMetaObject::Connection> clicks{
+            connect(Form1->ToolButton4, &QToolButton::clicked, this, [&span] { span.StartEnds(); }),
+            connect(Form1->ToolButton13, &QToolButton::clicked, this,
+                    [&span] { RecordingPaused ? span.StopEnds() : span.StartEnds(); }),
+            connect(Form1->ToolButton9, &QToolButton::clicked, this, [&span] { span.StopEnds(); })};
+        const auto disconnectClicks = qScopeGuard([&clicks] {
+            for (const QMetaObject::Connection &click : clicks)
+                disconnect(click);
+        });
 
+        span.StartBegins();
         Press(QStringLiteral("F9"));
         QTRY_COMPARE(CurrentRecordingFile, folder + QStringLiteral("/Videoclip1.avi"));
         QTest::qWait(1000);
+        span.StopBegins();
         Press(QStringLiteral("F10"));
         QTRY_VERIFY(RecordingPaused);
         QTest::qWait(500);
+        span.StartBegins();
         Press(QStringLiteral("F10"));
         QTRY_VERIFY(!RecordingPaused);
         Press(QStringLiteral("F12"));
         const QString snapshot = folder + QStringLiteral("/Snapshot1.jpg");
         QTRY_VERIFY(QFile::exists(snapshot));
         QTest::qWait(1000);
+        span.StopBegins();
         Press(QStringLiteral("F11"));
         QTRY_VERIFY_WITH_TIMEOUT(CurrentRecordingFile.isEmpty(), 10000);
         QTRY_VERIFY(Form1->ToolButton4->isEnabled());
@@ -130,9 +148,10 @@ private Q_SLOTS:
         const QString video = folder + QStringLiteral("/Videoclip1.avi");
         const MediaCheck::Report probed = MediaCheck::ProbeEveryFrame(video);
         QVERIFY2(probed.readable, qPrintable(probed.log));
-        // About 2 s recorded at 20 frames a second, the pause left out; a slow
-        // build answers the keys later and records longer.
-        QVERIFY2(probed.videoFrames >= 25 && probed.videoFrames <= Slowed(60), qPrintable(QString::number(probed.videoFrames)));
+        // As long as the keys kept it recording at 20 frames a second, the
+        // pause left out.
+        const double seconds = probed.videoFrames / 20.0;
+        QVERIFY2(span.Fits(seconds, Slowed(0.75)), qPrintable(span.Text(seconds)));
         const MediaCheck::Report decoded = MediaCheck::DecodeEveryFrame(video);
         QVERIFY2(decoded.readable, qPrintable(decoded.log));
     }

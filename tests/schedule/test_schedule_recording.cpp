@@ -7,6 +7,7 @@
 
 #include "app/MainWindowFixture.h"
 #include "platform/capture/MediaCheck.h"
+#include "RecordedSpan.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,6 +16,40 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// The moments the runner presses a button: it greys the button out, then
+// clicks it; the test hears of the click once the button's command has run.
+class PressMoments : public QObject
+{
+public:
+    PressMoments(QAbstractButton *button, std::function<void()> began, std::function<void()> ended)
+        : m_button(button), m_began(std::move(began))
+    {
+        m_button->installEventFilter(this);
+        m_clicked = connect(m_button, &QAbstractButton::clicked, this, std::move(ended));
+    }
+    ~PressMoments() override { m_button->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && !m_button->isEnabled())
+            m_began();
+        return false;
+    }
+
+private:
+    QAbstractButton *m_button;
+    std::function<void()> m_began;
+    QMetaObject::Connection m_clicked;
+};
+
+} // namespace
 
 class TestScheduleRecording : public QObject
 {
@@ -39,10 +74,12 @@ private:
             SetPicker(ScheduleForm->DateTimePicker3, Now() + stopSeconds / 86400);
             SetPicker(ScheduleForm->DateTimePicker4, Now() + stopSeconds / 86400);
             ScheduleForm->Button1->click();
+            // Set at once: on a busy machine the schedule may have run its
+            // course before the dialog is gone.
+            QVERIFY(Form1->Timer6->isActive());
+            QVERIFY(!Form1->Panel11->isHidden());
         });
         Form1->ToolButton8->click();
-        QVERIFY(Form1->Timer6->isActive());
-        QVERIFY(!Form1->Panel11->isHidden());
     }
 
 private Q_SLOTS:
@@ -62,21 +99,46 @@ private Q_SLOTS:
 
     void scheduledRecordingLastsFromStartToStop()
     {
+        RecordedSpan span;
+        TDateTime recordPressed = 0;
+        TDateTime stopPressed = 0;
+        bool recordingRan = false;
+        const PressMoments record(
+            Form1->ToolButton4,
+            [&] {
+                recordPressed = Now();
+                span.StartBegins();
+            },
+            [&] {
+                span.StartEnds();
+                recordingRan = !CurrentRecordingFile.isEmpty();
+            });
+        const PressMoments stop(
+            Form1->ToolButton9,
+            [&] {
+                stopPressed = Now();
+                span.StopBegins();
+            },
+            [&] { span.StopEnds(); });
         ScheduleIn(1, 4);
-        QTRY_VERIFY_WITH_TIMEOUT(!CurrentRecordingFile.isEmpty(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Form1->Timer6->isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->Timer6->isActive(), 15000);
+        QVERIFY(recordingRan);
         QTRY_VERIFY_WITH_TIMEOUT(CurrentRecordingFile.isEmpty(), 5000);
         QVERIFY(!ScheduleForm->CheckBox1->isChecked());
         QVERIFY(!ScheduleForm->CheckBox2->isChecked());
         QVERIFY(Form1->ToolButton4->isEnabled());
         QCOMPARE(Recordings().size(), 1);
+        // Neither was pressed before its time; how late the ticks came depends on the machine.
+        QVERIFY(recordPressed > ScheduleForm->DateTimePicker1->DateTime());
+        QVERIFY(stopPressed > ScheduleForm->DateTimePicker3->DateTime());
 
         const QString file = QDir(SaveFolder).filePath(Recordings().first());
         const MediaCheck::Report facts = MediaCheck::Discover(file);
         QVERIFY2(facts.readable, qPrintable(facts.log));
-        QVERIFY2(facts.duration > 2.5 && facts.duration < 3.6, qPrintable(QString::number(facts.duration)));
+        QVERIFY2(span.Fits(facts.duration, 0.1), qPrintable(span.Text(facts.duration)));
         const MediaCheck::Report frames = MediaCheck::ProbeEveryFrame(file);
-        QVERIFY2(frames.readable && frames.videoFrames > 50, qPrintable(frames.log));
+        QVERIFY2(frames.readable, qPrintable(frames.log));
+        QVERIFY2(span.Fits(frames.videoFrames / 20.0, 0.1), qPrintable(span.Text(frames.videoFrames / 20.0)));
         qInfo("%s: %.2f s, %d frames decoded", qPrintable(Recordings().first()), facts.duration, frames.videoFrames);
         QVERIFY(m_window.boxes.isEmpty());
     }

@@ -22,6 +22,10 @@ struct VideoProbe
 // waits for it at most kVideoProbeBudgetMs.
 std::optional<VideoProbe> ProbeVideo(const QString &path, bool withFirstFrame);
 
-constexpr int kVideoProbeBudgetMs = 2000;
+// An answer takes a tenth of a second, and a file that cannot be read says so
+// as soon. The first opening in a process also loads the demuxers' and
+// decoders' plugins, which on a loaded machine took over five seconds; a wait
+// cut shorter gave a whole video as one of no length and no picture.
+constexpr int kVideoProbeBudgetMs = 10000;
 
 } // namespace capture

@@ -1,3 +1,5 @@
+#include "SlowFileOpening.h"
+
 #include "library/videofileinfo/VideoFileInfo.h"
 #include "platform/capture/CaptureTestSupport.h"
 
@@ -5,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+
+#include <optional>
 
 class TestVideoFileInfo : public QObject
 {
@@ -52,12 +56,22 @@ void TestVideoFileInfo::FactsOfRecording_data()
     QTest::addColumn<qint64>("duration");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("75 seconds") << "long clip.avi" << qint64(750'000'000) << 160 << 120;
+    // How long each opening of the file waits for its first read, as on a
+    // loaded machine: the facts must still come, not a length of 0.
+    QTest::addColumn<int>("openingMs");
+    QTest::newRow("75 seconds") << "long clip.avi" << qint64(750'000'000) << 160 << 120 << 0;
+    QTest::newRow("75 seconds, opened slowly") << "long clip.avi" << qint64(750'000'000) << 160 << 120 << 3000;
 }
 
 void TestVideoFileInfo::FactsOfRecording()
 {
     QFETCH(QString, name);
+    QFETCH(int, openingMs);
+    std::optional<SlowFileOpening> slowly;
+    if (openingMs > 0) {
+        slowly.emplace(std::chrono::milliseconds(openingMs));
+        QVERIFY(slowly->IsReady());
+    }
     qint64 duration = 0;
     int width = 0, height = 0;
     QVERIFY(GetVideoFileInfo(Path(name), duration, width, height));

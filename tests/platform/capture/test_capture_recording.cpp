@@ -246,9 +246,12 @@ void TestCaptureRecording::HeldRecordingStartsAtRelease()
     QVERIFY(m_grabber->StartRecording());
     RunFor(1000);
     m_grabber->SetHoldRecording(false);
+    QElapsedTimer released;
+    released.start();
     RunFor(1000);
+    const double recordedSeconds = released.elapsed() / 1000.0;
     QVERIFY(m_grabber->StopRecording());
-    VerifyPlayable(path, 1.0, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
+    VerifyPlayable(path, recordedSeconds, 0.3, QStringLiteral("Microsoft MPEG-4 4.2"), QStringLiteral("MPEG-1 Layer 3"));
 }
 
 void TestCaptureRecording::FileRunsAtFrameRateWhateverCameraGives()
