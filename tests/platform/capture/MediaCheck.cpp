@@ -167,8 +167,8 @@ Report ProbeEveryFrame(const QString &path)
     process.start(QStringLiteral("ffprobe"),
                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
                    QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate:"
-                                  "format=duration"),
+                   QStringLiteral("stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate,"
+                                  "sample_rate,channels:format=duration"),
                    QStringLiteral("-of"), QStringLiteral("json"), path});
     const bool finished = process.waitForFinished(60000);
     const QByteArray output = process.readAllStandardOutput();
@@ -188,6 +188,8 @@ Report ProbeEveryFrame(const QString &path)
             report.frameRate = Fraction(stream.value(QLatin1String("r_frame_rate")).toString());
         } else if (stream.value(QLatin1String("codec_type")).toString() == QLatin1String("audio")) {
             report.audioCodec = stream.value(QLatin1String("codec_name")).toString();
+            report.audioRate = stream.value(QLatin1String("sample_rate")).toString().toInt();
+            report.audioChannels = stream.value(QLatin1String("channels")).toInt();
         }
     }
     report.duration = root.value(QLatin1String("format")).toObject().value(QLatin1String("duration")).toString().toDouble();

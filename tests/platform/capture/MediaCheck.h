@@ -15,6 +15,8 @@ struct Report
     double frameRate = 0;
     QString videoCodec;
     QString audioCodec; // empty: no sound track
+    int audioRate = 0;     // samples a second (ffprobe)
+    int audioChannels = 0; // (ffprobe)
     int videoFrames = 0;     // decoded (ffprobe, GStreamer)
     double audioSeconds = 0; // decoded sound (GStreamer)
     QString log;

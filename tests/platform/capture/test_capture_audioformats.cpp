@@ -65,16 +65,10 @@ QString FaultOf(const QString &path, int rate, int channels)
     const Report probed = MediaCheck::ProbeEveryFrame(path);
     if (!probed.readable || probed.audioCodec.isEmpty())
         return path + QLatin1Char('\n') + probed.log;
-    const QString sound = MediaCheck::AllOutput(
-        QStringLiteral("ffprobe"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a"),
-         QStringLiteral("-show_entries"), QStringLiteral("stream=sample_rate,channels"), QStringLiteral("-of"),
-         QStringLiteral("csv=p=0"), path});
-    const QStringList facts = sound.trimmed().split(QLatin1Char(','));
     // WMA keeps the channels; it may store its own rate.
-    const bool rateKept = !path.endsWith(QLatin1String(".avi")) || facts.value(0).toInt() == rate;
-    if (facts.size() != 2 || !rateKept || facts[1].toInt() != channels)
-        return path + QStringLiteral(": sound ") + sound;
+    const bool rateKept = !path.endsWith(QLatin1String(".avi")) || probed.audioRate == rate;
+    if (!rateKept || probed.audioChannels != channels)
+        return path + QStringLiteral(": sound %1 Hz, %2 channels").arg(probed.audioRate).arg(probed.audioChannels);
     return QString();
 }
 
